@@ -1,0 +1,200 @@
+// The dBASE IV engine: .dbf tables, .dbt memo files and .mdx production indexes.
+//
+// Everything in the programs reaches a table through this header. Text crosses
+// this boundary as UTF-8; inside the files it is in the table's code page.
+// Widths are counted in the file's characters.
+//
+// One process may open the same table through many cursors: they share one
+// in-memory state, so a post through one cursor is seen at once by the others.
+// A table open in this process is locked against other processes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace dbase {
+
+// Every failure of the engine: the message is Spanish and names the table and,
+// where it applies, the field or the file.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class FieldType : char {
+    Character = 'C',
+    Numeric = 'N',
+    Float = 'F',
+    Logical = 'L',
+    Memo = 'M',
+    Date = 'D',  // read only
+};
+
+struct FieldDef {
+    std::string name;  // upper case, at most 10 characters
+    FieldType type = FieldType::Character;
+    int width = 0;     // C: 1..254, N/F: 1..20, L: 1, M: 10 (L and M widths are fixed)
+    int decimals = 0;  // N/F only
+};
+
+// The field kinds of the programs' own tables.
+FieldDef charField(std::string name, int width);
+FieldDef smallIntField(std::string name);  // whole numbers in the signed 16-bit range
+FieldDef floatField(std::string name);     // floating-point number
+FieldDef logicalField(std::string name);
+FieldDef memoField(std::string name);
+
+struct TagDef {
+    std::string name;        // at most 10 characters
+    std::string expression;  // a field name for our own tags
+    bool descending = false;
+};
+
+struct TableDef {
+    std::vector<FieldDef> fields;
+    std::vector<TagDef> tags;
+};
+
+// ---- Files and folders -----------------------------------------------------
+
+// Finds `fileName` in `dir` whatever the letter case of the name on disk.
+std::optional<std::filesystem::path> findFile(const std::filesystem::path& dir, std::string_view fileName);
+
+// A table name is the file's base name ("Cursos", "alum"); a trailing ".dbf"
+// (any case) is accepted and ignored.
+bool tableExists(const std::filesystem::path& dir, std::string_view tableName);
+
+// Creates (replacing any .dbf, .mdx and .dbt of that name) an empty table in
+// code page 1252 with the Spanish ANSI language driver and the given tags.
+void createTable(const std::filesystem::path& dir, std::string_view tableName, const TableDef& def);
+
+// Removes every row (the only time rows are really removed) and empties the
+// tags and the memo file. Cursors of this process open on it see it empty.
+void emptyTable(const std::filesystem::path& dir, std::string_view tableName);
+
+// Renames the .dbf, .mdx and .dbt; the index file records the new name.
+// The table must not be open in this process.
+void renameTable(const std::filesystem::path& dir, std::string_view from, std::string_view to);
+
+// Deletes the table's files that exist. The table must not be open.
+void deleteTable(const std::filesystem::path& dir, std::string_view tableName);
+
+// Brings every table open in this process up to date on disk (rows, header,
+// memo file and every tag), so that a byte copy of its files is whole.
+void flushAll();
+
+// ---- Cursors ---------------------------------------------------------------
+
+enum class OpenMode {
+    Shared,     // read and write; other cursors of this process may share it
+    Exclusive,  // fails while any other cursor of this process has the table open
+    ReadOnly,
+};
+
+// A filter is a conjunction of conditions "field equals value" (or "differs").
+// Character fields compare their value without trailing blanks, exactly;
+// numeric fields compare by number, logical fields by truth value.
+struct Condition {
+    enum class Op { Equal, NotEqual };
+    std::string field;
+    std::variant<std::string, double, bool> value;
+    Op op = Op::Equal;
+};
+using Filter = std::vector<Condition>;
+
+class TableState;  // the shared state of one open table (internal)
+
+class Cursor {
+public:
+    Cursor(const std::filesystem::path& dir, std::string_view tableName, OpenMode mode = OpenMode::Shared);
+    ~Cursor();  // a pending edit or insert is cancelled
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    const std::string& tableName() const;  // as given to the constructor, without extension
+    const std::filesystem::path& path() const;  // the .dbf file on disk
+    bool readOnly() const;  // opened read-only, or a tag's expression cannot be maintained
+
+    const std::vector<FieldDef>& fields() const;
+    int fieldIndex(std::string_view name) const;  // letter case ignored; -1 when missing
+    bool hasField(std::string_view name) const;
+
+    // Values of the current row (of the edit buffer while editing or inserting).
+    // A missing field throws. Character values come without trailing blanks;
+    // numeric text without blanks. A blank field reads as "", 0 or false.
+    std::string getString(std::string_view field) const;
+    long long getInt(std::string_view field) const;  // numeric fields; a character field must hold a number
+    double getDouble(std::string_view field) const;
+    bool getBool(std::string_view field) const;
+    bool isBlank(std::string_view field) const;
+
+    // Setting needs Edit or Insert state. A text longer than a character field
+    // is cut to its width; a number that does not fit a numeric field throws.
+    void setString(std::string_view field, std::string_view value);
+    void setInt(std::string_view field, long long value);
+    void setDouble(std::string_view field, double value);
+    void setBool(std::string_view field, bool value);
+    void setBlank(std::string_view field);
+
+    // Navigation over the visible rows: not deleted, passing the filter, in the
+    // current order (the active tag, a multi-field order, or record order).
+    void first();
+    void last();
+    void next();   // past the last row: eof() becomes true, the cursor stays on the last row
+    void prior();  // before the first row: bof() becomes true
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    std::size_t recordCount() const;  // visible rows
+    std::size_t position() const;     // 0-based index of the current row among the visible rows
+    void moveTo(std::size_t position);
+    std::uint32_t recNo() const;      // 1-based record number of the current row, 0 when none
+
+    using Bookmark = std::uint32_t;
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark b);  // false when the row is no longer visible
+
+    enum class State { Browse, Edit, Insert };
+    State state() const;
+    void append();  // a blank new row in the edit buffer; written by post()
+    void edit();
+    void post();    // the row is in the .dbf when this returns; the cursor stays on it
+    void cancel();
+    void remove();  // marks the current row deleted; the cursor moves to the next visible row
+
+    // Orders and lookups.
+    std::vector<std::string> tagNames() const;
+    void setTag(std::string_view tagName);  // "" = record order; letter case ignored
+    const std::string& tag() const;
+    void setOrder(const std::vector<std::string>& fields);  // ascending by these fields, then record order
+    // Exact lookup on the active tag: positions on the first visible row, in tag
+    // order, whose key equals the value; otherwise returns false and stays.
+    bool findKey(std::string_view value);
+    bool findKey(double value);
+    void addTag(const TagDef& tag);  // needs OpenMode::Exclusive
+
+    void setFilter(Filter filter);  // the cursor goes to the first row that passes
+    void clearFilter();
+    const Filter& filter() const;
+
+    // Changes by any cursor of this process on this table: a counter, and
+    // listeners called after each post, deletion or emptying.
+    std::uint64_t version() const;
+    int addChangeListener(std::function<void()> listener);
+    void removeChangeListener(int id);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace dbase

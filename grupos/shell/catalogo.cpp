@@ -1,0 +1,186 @@
+#include "grupos/shell/catalogo.h"
+
+#include <stdexcept>
+
+namespace vorazo {
+
+using dbase::charField;
+using dbase::floatField;
+using dbase::logicalField;
+using dbase::memoField;
+using dbase::smallIntField;
+using dbase::TagDef;
+
+namespace {
+
+TagDef tag(const std::string& campo, bool descendente = false) { return TagDef{campo, campo, descendente}; }
+
+void anadeCapacidades(std::vector<dbase::FieldDef>& campos) {
+    for (int n = 1; n <= 30; ++n) campos.push_back(smallIntField("NMAXAL" + std::to_string(n)));
+}
+
+std::vector<TablaCatalogo> construyeCatalogo() {
+    std::vector<TablaCatalogo> t;
+
+    t.push_back({"nomasg", "NomAsg",
+                 {{smallIntField("N"), charField("ABREV", 4), charField("ABREV8", 8), charField("NOMBRE", 40)},
+                  {tag("N"), tag("ABREV")}}});
+
+    {
+        dbase::TableDef d;
+        d.fields = {smallIntField("N"),      charField("ABREV", 3), charField("TURNO", 1),
+                    charField("NIVEL", 5),   charField("CURSO", 3), charField("TNC", 9),
+                    smallIntField("NGRUP"), smallIntField("MAXALUM")};
+        anadeCapacidades(d.fields);
+        d.tags = {tag("N"), tag("TNC"), tag("ABREV")};
+        t.push_back({"cursos", "cursos", d});
+    }
+
+    t.push_back({"grupos", "grupos",
+                 {{smallIntField("N"), charField("ABREV", 4), charField("TURNO", 1), charField("NIVEL", 5),
+                   charField("CURSO", 3), charField("GRUPO", 1), charField("TNC", 9), charField("TNCG", 11)},
+                  {tag("N"), tag("TNC"), tag("TNCG")}}});
+
+    t.push_back({"prof", "prof",
+                 {{smallIntField("N"), charField("ABREV", 4), charField("NOMBRE", 40), charField("DEPART", 40)},
+                  {tag("N"), tag("ABREV")}}});
+
+    t.push_back({"aulas", "aulas",
+                 {{smallIntField("N"), charField("ABREV", 4), charField("NOMBRE", 40), charField("EDIFICIO", 1)},
+                  {tag("N"), tag("ABREV")}}});
+
+    {
+        dbase::TableDef d;
+        d.fields = {smallIntField("N"),       charField("TNC", 9),      charField("ASIG", 4),
+                    floatField("HORAS"),      logicalField("CUENTA"),   logicalField("MOSTRAR"),
+                    smallIntField("CONTADOR"), smallIntField("NDIV"),   smallIntField("MAXALUM"),
+                    smallIntField("NPROF"),   smallIntField("BLOPT"),   smallIntField("NASALUM"),
+                    smallIntField("TIPO")};
+        anadeCapacidades(d.fields);
+        d.tags = {tag("N"), tag("TNC"), tag("ASIG"), tag("CONTADOR", true)};
+        t.push_back({"asigcur", "asigcur", d});
+    }
+
+    {
+        dbase::TableDef d;
+        d.fields = {smallIntField("N"),    charField("EXPED", 20), charField("NOMBRE", 50),
+                    charField("GRUPO", 2), charField("TNC", 9),    charField("OPCION", 1),
+                    logicalField("REPITE"), logicalField("ANULAR")};
+        for (int n = 1; n <= 20; ++n) {
+            d.fields.push_back(charField("ASIG" + std::to_string(n), 4));
+            d.fields.push_back(charField("DIV" + std::to_string(n), 1));
+        }
+        d.tags = {tag("N"), tag("EXPED"), tag("NOMBRE"), tag("TNC")};
+        t.push_back({"alum", "alum", d});
+    }
+
+    auto camposTipos = [] {
+        return std::vector<dbase::FieldDef>{smallIntField("N"), smallIntField("NALUM"), charField("TNC", 9),
+                                            charField("OPCION", 1), logicalField("REPITE")};
+    };
+    auto asigs = [](std::vector<dbase::FieldDef>& campos) {
+        for (int n = 1; n <= 20; ++n) campos.push_back(charField("ASIG" + std::to_string(n), 4));
+    };
+
+    {
+        dbase::TableDef d;
+        d.fields = camposTipos();
+        asigs(d.fields);
+        d.tags = {tag("N"), tag("TNC"), tag("NALUM", true)};
+        t.push_back({"tipos", "tipos", d});
+    }
+    {
+        dbase::TableDef d;
+        d.fields = camposTipos();
+        for (const char* c : {"ASIGS", "ASIGSCOL", "ASIGSCU", "ASIGSCUCOL"}) d.fields.push_back(charField(c, 254));
+        d.fields.push_back(logicalField("SELEC"));
+        asigs(d.fields);
+        d.tags = {tag("N"), tag("TNC"), tag("NALUM", true)};
+        t.push_back({"tipos2", "tipos2", d, true});
+    }
+
+    auto primerosTipGrup = [] {
+        return std::vector<dbase::FieldDef>{smallIntField("N"),     smallIntField("NALUM"), charField("TNC", 9),
+                                            charField("TNCG", 11),  charField("GRUPO", 2),  charField("OPCION", 1),
+                                            logicalField("REPITE")};
+    };
+    auto ranuras = [](std::vector<dbase::FieldDef>& campos) {
+        for (int n = 1; n <= 20; ++n) {
+            campos.push_back(charField("ASIG" + std::to_string(n), 4));
+            campos.push_back(charField("DIV" + std::to_string(n), 1));
+            campos.push_back(charField("CON" + std::to_string(n), 3));
+        }
+    };
+    {
+        dbase::TableDef d;
+        d.fields = primerosTipGrup();
+        ranuras(d.fields);
+        d.tags = {tag("N"), tag("TNC"), tag("TNCG"), tag("NALUM", true)};
+        t.push_back({"tipgrup", "tipgrup", d});
+    }
+    {
+        dbase::TableDef d;
+        d.fields = primerosTipGrup();
+        for (const char* c : {"ASIGSDCM", "ASIGSDCM1", "ASIGSDCM2", "ASIGSDCM3"}) d.fields.push_back(memoField(c));
+        ranuras(d.fields);
+        d.tags = {tag("N"), tag("TNC"), tag("TNCG"), tag("NALUM", true)};
+        t.push_back({"tipgrup2", "tipgrup2", d, true});
+    }
+
+    t.push_back({"conex", "conex",
+                 {{charField("TNC", 9), charField("TNCCON", 12), charField("CON", 3), charField("GRUPO", 2),
+                   charField("ASIGDIV", 6), smallIntField("NALUM1"), smallIntField("NALUM2"), smallIntField("NCON")},
+                  {tag("TNC"), tag("TNCCON")}},
+                 true});
+    return t;
+}
+
+void borraSiExiste(const std::filesystem::path& dir, const std::string& fichero) {
+    if (auto p = dbase::findFile(dir, fichero)) {
+        std::error_code ec;
+        std::filesystem::remove(*p, ec);
+        if (ec) throw dbase::Error("No se puede borrar el fichero " + p->string() + ": " + ec.message());
+    }
+}
+
+}  // namespace
+
+const std::vector<TablaCatalogo>& catalogo() {
+    static const std::vector<TablaCatalogo> c = construyeCatalogo();
+    return c;
+}
+
+const TablaCatalogo& tablaCatalogo(const std::string& base) {
+    for (const auto& t : catalogo())
+        if (t.base == base) return t;
+    throw std::out_of_range("tabla desconocida: " + base);
+}
+
+void CreaTablas(const std::filesystem::path& dirDatos) {
+    for (const auto& t : catalogo()) {
+        const std::string dbf = t.base + ".dbf";
+        const std::string mdx = t.base + ".mdx";
+        if (t.trabajo) {
+            borraSiExiste(dirDatos, dbf);
+            borraSiExiste(dirDatos, mdx);
+        }
+        if (dbase::findFile(dirDatos, dbf) && dbase::findFile(dirDatos, mdx)) continue;
+        borraSiExiste(dirDatos, dbf);
+        borraSiExiste(dirDatos, mdx);
+        dbase::createTable(dirDatos, t.nombre, t.def);
+    }
+}
+
+void AnadeIndicesAlum(const std::filesystem::path& dirDatos) {
+    dbase::Cursor alum(dirDatos, "Alum", dbase::OpenMode::Exclusive);
+    auto nombres = alum.tagNames();
+    auto tiene = [&](const std::string& n) {
+        for (const auto& x : nombres)
+            if (x == n) return true;
+        return false;
+    };
+    if (!tiene("GRUPO")) alum.addTag(TagDef{"GRUPO", "GRUPO", false});
+    if (!tiene("OPCION")) alum.addTag(TagDef{"OPCION", "OPCION", false});
+}
+
+}  // namespace vorazo
