@@ -1,0 +1,26 @@
+// Questions and notices to the user, behind an interface so that the work of
+// the handlers runs and is tested without windows.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vorazo {
+
+class Dialogos {
+public:
+    virtual ~Dialogos() = default;
+    // Modal Yes/No box captioned "Atención" with a warning icon: true for Yes.
+    virtual bool confirma(const std::string& texto) = 0;
+    // Modal box captioned "Atención" with an OK button.
+    virtual void atencion(const std::string& texto) = 0;
+    // Plain message dialog under the application's title ("Proceso terminado").
+    virtual void mensaje(const std::string& texto) = 0;
+    // Input box: nullopt when cancelled.
+    virtual std::optional<std::string> pideTexto(const std::string& titulo, const std::string& etiqueta,
+                                                 const std::string& inicial) = 0;
+    // Shows an error message (the application's default handler).
+    virtual void error(const std::string& texto) = 0;
+};
+
+}  // namespace vorazo
