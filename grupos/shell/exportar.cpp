@@ -1,0 +1,7 @@
+#include "grupos/shell/exportar.h"
+
+namespace vorazo {
+
+void MuestraExportar(QWidget*, EstadoAsistente&, Dialogos&) {}
+
+}  // namespace vorazo
