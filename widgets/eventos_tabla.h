@@ -25,6 +25,9 @@ struct EventosTabla {
     // Set by the grid showing the table: starts a new row at the cursor inside
     // the grid, to be edited and posted there. Empty when no grid shows it.
     std::function<void()> insertaEnRejilla;
+    // Set by the grid showing the table: posts the row being edited there (or
+    // cancels a new row left untouched); false when the post was refused.
+    std::function<bool()> terminaEnRejilla;
 };
 
 // Ties an EventosTabla to a cursor for the lifetime of this object. The
@@ -51,6 +54,9 @@ void nuevaFila(dbase::Cursor& cursor);
 // Runs the before-post handler, posts, runs the after-post handler. Does
 // nothing in Browse state.
 void grabaFila(dbase::Cursor& cursor);
+// Finishes the row being edited: through the grid showing the table when
+// there is one, otherwise grabaFila. False when the post was refused.
+bool terminaEdicion(dbase::Cursor& cursor);
 // A new row at the cursor: in the grid showing the table when there is one
 // (left there for the user to edit), otherwise like nuevaFila.
 void insertaFila(dbase::Cursor& cursor);
