@@ -1,0 +1,490 @@
+// Writes tables with the engine for the outside readers (TDbf, Perl XBase) and
+// checks, after TDbf has written to them, that the engine still reads them whole.
+//
+//   dbase_compat write DIR SAMPLES   tables COMPAT (ours, language 0x59) and PEOPLE
+//                                    (a copy of a TDbf sample, language 0x57), with
+//                                    what the readers must show in DIR/expected/
+//   dbase_compat verify DIR TABLE BEFORE ADDED
+//                                    after `tdbfappend TABLE.dbf ADDED`: every row
+//                                    there, every tag ordered and complete
+#include "dbase/dbase.h"
+#include "dbase/mdx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int failures = 0;
+
+void fail(const std::string& what) {
+    std::cerr << "FALLO: " << what << "\n";
+    ++failures;
+}
+
+// One value per field, as UTF-8 text; std::nullopt leaves the field blank.
+struct Row {
+    std::string nombre;
+    std::optional<long long> codigo;
+    std::optional<double> nota;
+    std::optional<bool> activo;
+    std::string obs;
+    std::string ciudad;
+    std::string hist;
+    bool deleted = false;
+};
+
+struct TagSpec {
+    std::string tag;
+    std::string field;
+    bool descending;
+};
+
+const std::vector<TagSpec>& tagsOf(const std::string& table) {
+    static const std::vector<TagSpec> compat = {{"NOMBRE", "NOMBRE", false}, {"CODIGO", "CODIGO", false},
+                                                {"CODIGOD", "CODIGO", true},  {"NOTA", "NOTA", false},
+                                                {"CIUDAD", "CIUDAD", true}};
+    static const std::vector<TagSpec> people = {
+        {"NAME", "NAME", false}, {"CODE", "CODE", false}, {"RANK", "RANK", true}};
+    return table == "COMPAT" ? compat : people;
+}
+
+// Perl prints numbers with 15 significant digits and no trailing zeros.
+std::string perlNumber(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+    if (!f) throw std::runtime_error("cannot write " + p.string());
+}
+
+// UTF-8 to code page 1252 for the characters our test data uses.
+std::string toCp1252(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        unsigned cp = 0;
+        int n = 0;
+        if (c < 0x80) {
+            cp = c;
+            n = 1;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+            n = 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
+            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+            n = 3;
+        } else {
+            throw std::runtime_error("UTF-8 no válido: " + s);
+        }
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+            out += static_cast<char>(cp);
+        else if (cp == 0x20AC)
+            out += '\x80';
+        else
+            throw std::runtime_error("carácter fuera de la prueba en: " + s);
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+std::string repeat(const std::string& s, int times) {
+    std::string r;
+    for (int i = 0; i < times; ++i) r += s;
+    return r;
+}
+
+// ---- COMPAT: our own table ---------------------------------------------------
+
+const char* const kNombres[] = {"Ángel", "ana", "Ana", "José", "Zoe", "María", "Íñigo", "Óscar", "úrsula", "Beñat", "zacarías"};
+const char* const kApellidos[] = {"Núñez", "Peña", "Álvarez", "Ibáñez", "Ortiz", "Muñoz", "Güell", "Zubía", "abad", "Écija"};
+const char* const kCiudades[] = {"Ávila", "Cádiz", "León", "Málaga", "Córdoba", "Logroño", "", "Jaén", "Segovia", "Ourense"};
+
+std::vector<Row> compatRows() {
+    std::vector<Row> rows;
+    const int n = 320;  // several leaves per tag, so every tag has a branch root
+    for (int i = 1; i <= n; ++i) {
+        Row r;
+        if (i % 23 != 0)  // some blank names: they sort first
+            r.nombre = std::string(kNombres[i % 11]) + " " + kApellidos[(i * 7) % 10];
+        if (i == 5) r.codigo = 32767;
+        else if (i == 6) r.codigo = -32768;
+        else if (i % 17 != 0) r.codigo = (i * 37) % 601 - 300;  // duplicates and negatives; some blank
+        if (i % 50 == 0) r.nota = 99.99;
+        else if (i % 13 != 0) r.nota = (i % 41) * 0.25 - 3 + (i % 3) * 0.1;
+        if (i % 3 == 0) r.activo = true;
+        else if (i % 3 == 1) r.activo = false;
+        r.ciudad = kCiudades[i % 10];
+        if (i % 4 == 0) r.obs = "Observación " + std::to_string(i) + ": €, ñ, ü";
+        if (i % 31 == 0) r.obs = repeat("Texto largo con acentos áéíóú y € ", 40);  // several blocks
+        if (i == 8) r.obs = std::string(504, 'x');  // text and block header fill one block exactly
+        if (i % 9 == 0) r.hist = "Línea uno\r\nLínea dos";
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void setRow(dbase::Cursor& c, const Row& r) {
+    c.setString("NOMBRE", r.nombre);
+    if (r.codigo) c.setInt("CODIGO", *r.codigo); else c.setBlank("CODIGO");
+    if (r.nota) c.setDouble("NOTA", *r.nota); else c.setBlank("NOTA");
+    if (r.activo) c.setBool("ACTIVO", *r.activo); else c.setBlank("ACTIVO");
+    c.setString("OBS", r.obs);
+    c.setString("CIUDAD", r.ciudad);
+    c.setString("HIST", r.hist);
+}
+
+std::string dumpLine(const Row& r) {
+    std::string s = r.nombre + ":";
+    s += (r.codigo ? std::to_string(*r.codigo) : "") + ":";
+    s += (r.nota ? perlNumber(*r.nota) : "") + ":";
+    s += std::string(r.activo ? (*r.activo ? "1" : "0") : "") + ":";
+    s += r.obs + ":" + r.ciudad + ":" + r.hist + "\n";
+    return s;
+}
+
+// Decimal values TDbf cannot find: it builds its search key through a double.
+bool inexactInBinary(double v) {
+    double scaled = v * 16;
+    return std::fabs(scaled - std::round(scaled)) > 1e-9;
+}
+
+void writeCompat(const fs::path& dir, const fs::path& expected) {
+    dbase::TableDef def;
+    def.fields = {dbase::charField("NOMBRE", 30), dbase::smallIntField("CODIGO"), dbase::floatField("NOTA"),
+                  dbase::logicalField("ACTIVO"),  dbase::memoField("OBS"),       dbase::charField("CIUDAD", 20),
+                  dbase::memoField("HIST")};
+    for (const auto& t : tagsOf("COMPAT")) def.tags.push_back({t.tag, t.field, t.descending});
+    dbase::createTable(dir, "COMPAT", def);
+
+    std::vector<Row> rows = compatRows();
+    {
+        dbase::Cursor c(dir, "COMPAT");
+        for (const auto& r : rows) {
+            c.append();
+            setRow(c, r);
+            c.post();
+        }
+        // Later changes: keys moved, memos replaced by longer and by empty ones, rows deleted.
+        std::map<std::uint32_t, Row> edits;
+        rows[1].nombre = "Zoe Último";
+        rows[1].obs = repeat("Memo sustituido por uno más largo. ", 30);
+        rows[3].obs = "";
+        rows[3].codigo = -1;
+        rows[9].nombre = "aaa primero";
+        rows[9].nota = 0.5;
+        rows[11].hist = "Historia nueva";
+        for (int i : {2, 7, 10, 26, 40, 41, 99, 150, 151, 200, 319})  // 0-based: recno - 1
+            rows[static_cast<std::size_t>(i)].deleted = true;
+        for (std::size_t i : {1u, 3u, 9u, 11u}) edits[static_cast<std::uint32_t>(i + 1)] = rows[i];
+
+        c.setTag("");
+        c.first();
+        while (!c.eof()) {
+            std::uint32_t rec = c.recNo();
+            if (rows[rec - 1].deleted) {
+                c.remove();
+                continue;
+            }
+            if (auto e = edits.find(rec); e != edits.end()) {
+                c.edit();
+                setRow(c, e->second);
+                c.post();
+            }
+            c.next();
+        }
+    }
+    dbase::flushAll();
+
+    std::string dump, deleted, inexact;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].deleted) {
+            deleted += std::to_string(i + 1) + "\n";
+            continue;
+        }
+        dump += dumpLine(rows[i]);
+        if (rows[i].nota && inexactInBinary(*rows[i].nota)) inexact += "NOTA " + perlNumber(*rows[i].nota) + "\n";
+    }
+    writeFile(expected / "COMPAT.dump", dump);
+    writeFile(expected / "COMPAT.deleted", deleted);
+    writeFile(expected / "COMPAT.inexact", inexact);
+}
+
+// ---- PEOPLE: a TDbf sample (language 0x57) that the engine adds to ---------
+
+struct PeopleRow {
+    std::string name;
+    std::optional<long long> code, rank;
+    std::optional<double> score;
+    std::optional<bool> active;
+    std::string notes;
+    bool deleted = false;
+};
+
+void writePeople(const fs::path& dir, const fs::path& samples, const fs::path& expected) {
+    for (const char* ext : {"DBF", "DBT", "MDX"}) {
+        fs::path to = dir / (std::string("PEOPLE.") + ext);
+        fs::copy_file(samples / "reference-writer" / (std::string("PEOPLE.") + ext), to,
+                      fs::copy_options::overwrite_existing);
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    }
+    // The sample's rows (see the samples' README).
+    std::vector<PeopleRow> rows = {
+        {"Miller", 17, 2, 1.5, false, "First memo line", false},
+        {"adams", 3, 5, 2.25, true, "", false},
+        {"Baker", 250, 1, 100.0, false, "A longer memo text that is still short", false},
+        {"Zimmer", -4, 9, -7.125, true, "", true},
+        {"Baker", 3, 5, 0.0, false, "x", false},
+        {"", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "", false},
+    };
+    const std::size_t original = rows.size();
+    const char* const names[] = {"Ñandú", "Óscar", "Zimmer", "zorro", "Éboli", "Baker", "árbol", "Álvaro", "Miller"};
+    for (int i = 1; i <= 40; ++i) {
+        PeopleRow r;
+        r.name = std::string(names[i % 9]) + (i % 4 == 0 ? "" : " " + std::to_string(i % 7));
+        r.code = (i * 53) % 401 - 200;
+        r.rank = i % 11 == 0 ? std::optional<long long>() : std::optional<long long>((i * 7) % 19 - 9);
+        r.score = (i % 8) * 1.125 - 2;
+        r.active = i % 2 == 0;
+        if (i % 5 == 0) r.notes = "Nota " + std::to_string(i) + " con eñe y €";
+        rows.push_back(r);
+    }
+    {
+        dbase::Cursor c(dir, "PEOPLE");
+        if (c.readOnly()) fail("PEOPLE se abre sólo lectura");
+        auto put = [&](const PeopleRow& r) {
+            c.setString("NAME", r.name);
+            if (r.code) c.setInt("CODE", *r.code); else c.setBlank("CODE");
+            if (r.rank) c.setInt("RANK", *r.rank); else c.setBlank("RANK");
+            if (r.score) c.setDouble("SCORE", *r.score); else c.setBlank("SCORE");
+            if (r.active) c.setBool("ACTIVE", *r.active); else c.setBlank("ACTIVE");
+            c.setString("NOTES", r.notes);
+        };
+        for (std::size_t i = original; i < rows.size(); ++i) {
+            c.append();
+            put(rows[i]);
+            c.post();
+        }
+        rows[1].name = "Ádams";
+        rows[1].notes = repeat("Un memo nuevo que ocupa varios bloques. ", 20);
+        rows[2].notes = "";
+        rows[2].code = -250;
+        rows[4].deleted = true;
+        rows[original + 3].deleted = true;
+        rows[original + 4].rank = 9;
+        c.setTag("");
+        c.first();
+        while (!c.eof()) {
+            std::uint32_t rec = c.recNo();
+            const PeopleRow& r = rows[rec - 1];
+            if (r.deleted && rec != 4) {
+                c.remove();
+                continue;
+            }
+            if (rec == 2 || rec == 3 || rec == original + 5) {
+                c.edit();
+                put(r);
+                c.post();
+            }
+            c.next();
+        }
+    }
+    dbase::flushAll();
+
+    std::string dump, deleted;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PeopleRow& r = rows[i];
+        if (r.deleted) {
+            deleted += std::to_string(i + 1) + "\n";
+            continue;
+        }
+        dump += r.name + ":" + (r.code ? std::to_string(*r.code) : "") + ":" + (r.rank ? std::to_string(*r.rank) : "") +
+                ":" + (r.score ? perlNumber(*r.score) : "") + ":" + std::string(r.active ? (*r.active ? "1" : "0") : "") + ":" +
+                r.notes + "\n";
+    }
+    writeFile(expected / "PEOPLE.dump", dump);
+    writeFile(expected / "PEOPLE.deleted", deleted);
+    writeFile(expected / "PEOPLE.inexact", "");
+}
+
+// The engine's view: visible rows in each tag's order, and every row as text.
+void writeEngineView(const fs::path& dir, const std::string& table, const fs::path& expected) {
+    dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
+    for (const auto& t : tagsOf(table)) {
+        std::string order;
+        c.setTag(t.tag);
+        for (c.first(); !c.eof(); c.next()) order += std::to_string(c.recNo()) + "\n";
+        writeFile(expected / (table + "." + t.tag + ".order"), order);
+    }
+}
+
+std::string rowText(const dbase::Cursor& c) {
+    std::string s = std::to_string(c.recNo());
+    for (const auto& f : c.fields()) {
+        std::string v = c.getString(f.name);
+        std::string esc;
+        for (char ch : v) esc += ch == '\n' ? std::string("\\n") : ch == '\r' ? std::string("\\r") : std::string(1, ch);
+        s += "|" + esc;
+    }
+    return s;
+}
+
+void writeRows(const fs::path& dir, const std::string& table, const fs::path& out) {
+    dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
+    std::string text;
+    c.setTag("");
+    for (c.first(); !c.eof(); c.next()) text += rowText(c) + "\n";
+    writeFile(out, text);
+}
+
+// ---- After TDbf's append -----------------------------------------------------
+
+std::uint8_t languageOf(const fs::path& dbf) {
+    std::ifstream f(dbf, std::ios::binary);
+    char header[32] = {};
+    f.read(header, sizeof header);
+    return static_cast<std::uint8_t>(header[29]);
+}
+
+std::vector<std::string> readLines(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    return lines;
+}
+
+void verifyAfterAppend(const fs::path& dir, const std::string& table, const fs::path& rowsBefore, int added) {
+    dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
+    const std::vector<std::string> before = readLines(rowsBefore);
+    // Records TDbf found: the header count now, less what it appended.
+    std::uint32_t physicalBefore = 0;
+    {
+        std::ifstream f(c.path(), std::ios::binary);
+        unsigned char h[8] = {};
+        f.read(reinterpret_cast<char*>(h), 8);
+        std::uint32_t now = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24);
+        physicalBefore = now - static_cast<std::uint32_t>(added);
+        for (const auto& l : before)
+            if (std::stoul(l) > physicalBefore) fail(table + ": la cabecera dice " + std::to_string(now) + " registros");
+    }
+
+    if (c.recordCount() != before.size() + static_cast<std::size_t>(added))
+        fail(table + ": " + std::to_string(c.recordCount()) + " filas visibles, se esperaban " +
+             std::to_string(before.size() + static_cast<std::size_t>(added)));
+
+    const std::string f0 = c.fields().at(0).name, f1 = c.fields().at(1).name;
+    std::set<std::uint32_t> visible;
+    std::size_t i = 0;
+    c.setTag("");
+    for (c.first(); !c.eof(); c.next()) {
+        std::uint32_t rec = c.recNo();
+        visible.insert(rec);
+        if (rec <= physicalBefore) {
+            if (i >= before.size()) {
+                fail(table + ": fila de más " + std::to_string(rec));
+                continue;
+            }
+            std::string expect = before[i++];
+            if (i == 1) {
+                // TDbf changed the first two fields of the first row.
+                std::vector<std::string> parts;
+                std::stringstream ss(expect);
+                for (std::string p; std::getline(ss, p, '|');) parts.push_back(p);
+                parts.resize(std::max<std::size_t>(parts.size(), 3));
+                parts[1] = "AAAA";
+                parts[2] = "5";
+                expect.clear();
+                for (std::size_t k = 0; k < parts.size(); ++k) expect += (k ? "|" : "") + parts[k];
+            }
+            std::string got = rowText(c);
+            if (got != expect) fail(table + ": fila distinta\n  esperada: " + expect + "\n  leída:    " + got);
+        } else {
+            std::uint32_t n = rec - physicalBefore;
+            char key[16];
+            std::snprintf(key, sizeof key, "K%.5u", (n * 7) % 1000);
+            long long num = static_cast<long long>((n * 13) % 200) - 100;
+            if (c.getString(f0) != key || c.getInt(f1) != num)
+                fail(table + ": registro añadido " + std::to_string(rec) + " = " + rowText(c) + ", se esperaba " +
+                     key + " y " + std::to_string(num));
+        }
+    }
+    if (visible.size() != before.size() + static_cast<std::size_t>(added))
+        fail(table + ": el orden de registro recorre " + std::to_string(visible.size()) + " filas");
+
+    const std::uint8_t language = languageOf(c.path());
+    for (const auto& t : tagsOf(table)) {
+        c.setTag(t.tag);
+        const int fi = c.fieldIndex(t.field);
+        const dbase::FieldDef& fd = c.fields().at(static_cast<std::size_t>(fi));
+        const bool numeric = fd.type == dbase::FieldType::Numeric || fd.type == dbase::FieldType::Float;
+        std::set<std::uint32_t> seen;
+        std::string prevKey;
+        double prevNum = 0;
+        std::uint32_t prevRec = 0;
+        for (c.first(); !c.eof(); c.next()) {
+            std::uint32_t rec = c.recNo();
+            if (!seen.insert(rec).second) fail(table + "." + t.tag + ": el registro " + std::to_string(rec) + " sale dos veces");
+            int cmp = 0;
+            if (numeric) {
+                double v = c.getDouble(t.field);
+                if (prevRec) cmp = v < prevNum ? -1 : v > prevNum ? 1 : 0;
+                prevNum = v;
+            } else {
+                std::string k = toCp1252(c.getString(t.field));
+                k.resize(static_cast<std::size_t>(fd.width), ' ');
+                if (prevRec) cmp = dbase::mdx::compareKeys(dbase::mdx::KeyType::Character, language, k, prevKey);
+                prevKey = k;
+            }
+            if (t.descending) cmp = -cmp;
+            if (cmp < 0)
+                fail(table + "." + t.tag + ": el registro " + std::to_string(rec) + " va detrás de " +
+                     std::to_string(prevRec) + " y su clave es menor");
+            prevRec = rec;
+        }
+        if (seen != visible)
+            fail(table + "." + t.tag + ": recorre " + std::to_string(seen.size()) + " filas de " +
+                 std::to_string(visible.size()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::vector<std::string> a(argv + 1, argv + argc);
+        if (a.size() == 3 && a[0] == "write") {
+            fs::path dir = a[1], expected = dir / "expected";
+            fs::create_directories(expected);
+            writeCompat(dir, expected);
+            writePeople(dir, a[2], expected);
+            for (const char* t : {"COMPAT", "PEOPLE"}) {
+                writeEngineView(dir, t, expected);
+                writeRows(dir, t, expected / (std::string(t) + ".rows"));
+            }
+        } else if (a.size() == 5 && a[0] == "verify") {
+            verifyAfterAppend(a[1], a[2], a[3], std::stoi(a[4]));
+        } else {
+            std::cerr << "uso: dbase_compat write DIR MUESTRAS | verify DIR TABLA FILAS_ANTES AÑADIDAS\n";
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "FALLO: " << e.what() << "\n";
+        return 1;
+    }
+    return failures ? 1 : 0;
+}
