@@ -1,0 +1,23 @@
+// The recount of the department's totals after an edit of a teacher's number
+// of groups in a subject.
+#pragma once
+
+#include "selvardep/tablas.h"
+
+namespace selvardep {
+
+// Posts the pending change of `asigDeProf` (the cursor the user edits) and, if
+// there was one, recounts every total:
+//   - each subject's NGRUPOSUSADOS = sum of NGRUPOSPROF over the teacher rows;
+//   - each teacher row's THORASPROF = NGRUPOSPROF x the subject's NHORAS;
+//   - each teacher's THORAS = sum of THORASPROF over the teacher's rows.
+// A row whose subject or teacher is not found (or is blank, as in a row just
+// inserted from the keyboard) is left out of that half of the recount; a row
+// whose subject is missing still adds its stored THORASPROF to its teacher.
+// The given cursors keep their rows. Returns false when nothing was pending.
+bool RecalculaTotales(const NombresTablas& nombres, dbase::Cursor& asigDeProf);
+
+// The recount itself, without looking for a pending change.
+void recuentaTotales(const NombresTablas& nombres);
+
+}  // namespace selvardep

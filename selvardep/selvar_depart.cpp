@@ -1,0 +1,366 @@
+#include "selvardep/selvar_depart.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "selvardep/etiqueta_girada.h"
+#include "selvardep/grid_preferencias.h"
+#include "selvardep/recalcula.h"
+#include "widgets/rejilla_datos.h"
+
+namespace selvardep {
+
+TFormSelvarDep* FormSelvarDep = nullptr;
+
+namespace {
+
+constexpr int kColorPanel = 14734780;
+constexpr int kColorFondo = 11310206;
+constexpr int kColorRejilla = 12972798;
+constexpr int kColorTitulos = 8840957;
+
+QColor colorWin(int valor) { return GridPreferencias::colorWindows(valor); }
+
+QWidget* panel(const char* nombre, int color, QWidget* padre) {
+    auto* w = new QWidget(padre);
+    w->setObjectName(nombre);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colorWin(color));
+    w->setPalette(pal);
+    return w;
+}
+
+QLabel* etiqueta(const QString& texto, QWidget* padre, const char* nombre = nullptr) {
+    auto* l = new QLabel(texto, padre);
+    if (nombre) l->setObjectName(nombre);
+    return l;
+}
+
+widgets::RejillaDatos* rejilla(const char* nombre, QWidget* padre) {
+    auto* r = new widgets::RejillaDatos(padre);
+    r->setObjectName(nombre);
+    r->setColores(colorWin(kColorRejilla), colorWin(kColorTitulos));
+    return r;
+}
+
+widgets::ColumnaRejilla columna(const char* campo, int ancho, const char* titulo, bool soloLectura = false) {
+    widgets::ColumnaRejilla c;
+    c.campo = campo;
+    c.ancho = ancho;
+    c.titulo = QString::fromUtf8(titulo);
+    c.soloLectura = soloLectura;
+    return c;
+}
+
+// A square of the legend with its label.
+QWidget* leyenda(const QColor& color, const QString& texto, QWidget* padre) {
+    auto* fila = new QWidget(padre);
+    auto* h = new QHBoxLayout(fila);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* cuadrado = new QLabel(fila);
+    cuadrado->setFixedSize(14, 14);
+    cuadrado->setStyleSheet(QString("background-color: %1; border: 1px solid black;").arg(color.name()));
+    h->addWidget(cuadrado);
+    h->addWidget(new QLabel(texto, fila), 1);
+    return fila;
+}
+
+}  // namespace
+
+dbase::Filter filtroProfesor(const std::string& abrev, bool hayProfesor) {
+    if (!hayProfesor) {
+        // A condition and its opposite: no row can pass, whatever it holds.
+        return {dbase::Condition{"PROF", std::string("####"), dbase::Condition::Op::Equal},
+                dbase::Condition{"PROF", std::string("####"), dbase::Condition::Op::NotEqual}};
+    }
+    return {dbase::Condition{"PROF", abrev, dbase::Condition::Op::Equal}};
+}
+
+TFormSelvarDep::TFormSelvarDep(const std::filesystem::path& dir, QWidget* parent)
+    : QWidget(parent), tablas_(abreTablas(dir)) {
+    muestraError_ = [this](const QString& texto) { QMessageBox::warning(this, "Error", texto); };
+    setObjectName("FormSelvarDep");
+    setWindowTitle("Veltrana Departamentos");
+    resize(800, 580);
+    construye();
+
+    // FormCreate: the grid's size from the department, then the first teacher.
+    PreparaGridPref();
+    tablas_.profes->first();
+    escuchaProfes_ = tablas_.profes->addChangeListener([this] { DataSourceProfesDataChange(); });
+    escuchaAsigDeProf_ = tablas_.asigDeProf->addChangeListener([this] {
+        // A row deleted from the keyboard changes the totals as much as an
+        // edited number does.
+        if (!recontando_ && !pref_.guardando()) {
+            recuentoPendiente_ = true;
+            QTimer::singleShot(0, this, [this] { RecalculaTotales(); });
+        }
+    });
+    DataSourceProfesDataChange();
+    wwDBGridProfesRowChanged();
+    FormSelvarDep = this;
+}
+
+TFormSelvarDep::~TFormSelvarDep() {
+    if (FormSelvarDep == this) FormSelvarDep = nullptr;
+    if (escuchaProfes_ >= 0) tablas_.profes->removeChangeListener(escuchaProfes_);
+    if (escuchaAsigDeProf_ >= 0) tablas_.asigDeProf->removeChangeListener(escuchaAsigDeProf_);
+    // The grids must let go of the cursors before the cursors go.
+    wwDBGridAsigDepart_->setCursor(nullptr);
+    wwDBGridProfes_->setCursor(nullptr);
+    wwDBGridAsigdeProf_->setCursor(nullptr);
+}
+
+void TFormSelvarDep::construye() {
+    auto* principal = new QHBoxLayout(this);
+    principal->setContentsMargins(0, 0, 0, 0);
+    auto* vertical = new QSplitter(Qt::Horizontal, this);
+    principal->addWidget(vertical);
+
+    Panel1_ = panel("Panel1", kColorFondo, vertical);
+    PanelInfo_ = panel("PanelInfo", kColorPanel, vertical);
+    vertical->addWidget(Panel1_);
+    vertical->addWidget(PanelInfo_);
+    vertical->setStretchFactor(0, 1);
+    vertical->setStretchFactor(1, 0);
+    vertical->setSizes({800 - 232, 232});
+
+    auto* capas1 = new QVBoxLayout(Panel1_);
+    capas1->setContentsMargins(0, 0, 0, 0);
+    auto* horizontal = new QSplitter(Qt::Vertical, Panel1_);
+    capas1->addWidget(horizontal);
+    PanelDat_ = panel("PanelDat", kColorPanel, horizontal);
+    PanelSol_ = panel("PanelSol", kColorPanel, horizontal);
+    horizontal->addWidget(PanelDat_);
+    horizontal->addWidget(PanelSol_);
+    horizontal->setStretchFactor(0, 1);
+    horizontal->setStretchFactor(1, 0);
+    horizontal->setSizes({580 - 220, 220});
+
+    // ---- the department, its subjects and its teachers
+    auto* dat = new QVBoxLayout(PanelDat_);
+    const QString nombreDepart =
+        tablas_.depart->isEmpty() ? QString() : QString::fromStdString(tablas_.depart->getString("DEPART"));
+    LDepartSelvarDep_ = etiqueta("Departamento: " + nombreDepart, PanelDat_, "LDepartSelvarDep");
+    QFont negrita = LDepartSelvarDep_->font();
+    negrita.setBold(true);
+    LDepartSelvarDep_->setFont(negrita);
+    dat->addWidget(LDepartSelvarDep_);
+
+    auto* filaAsig = new QHBoxLayout;
+    filaAsig->addWidget(new EtiquetaGirada({"Asignaturas", "del departamento"}, PanelDat_));
+    wwDBGridAsigDepart_ = rejilla("wwDBGridAsigDepart", PanelDat_);
+    wwDBGridAsigDepart_->setColumnas({columna("ASIGTEXT", 44, "Asignaturas"), columna("NGRUPOS", 4, "Vorazo"),
+                                      columna(kNGruposUsados, 5, "Vorazo~elegidos"),
+                                      columna("NHORAS", 4, "Horas~grupo"), columna("THORAS", 3, "Total~horas")});
+    wwDBGridAsigDepart_->setLineasTitulo(2);
+    wwDBGridAsigDepart_->setTitulosCentrados(true);
+    wwDBGridAsigDepart_->setSoloLectura(true);
+    wwDBGridAsigDepart_->setCursor(tablas_.asigDepart.get());
+    filaAsig->addWidget(wwDBGridAsigDepart_, 1);
+    dat->addLayout(filaAsig, 1);
+
+    auto* filaProf = new QHBoxLayout;
+    auto* labProf = etiqueta("Profesores. Seleccionar para mostrar sus asignaturas en el cuadro inferior", PanelDat_);
+    labProf->setWordWrap(true);
+    labProf->setFixedWidth(130);
+    labProf->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    filaProf->addWidget(labProf);
+    wwDBGridProfes_ = rejilla("wwDBGridProfes", PanelDat_);
+    wwDBGridProfes_->setColumnas({columna("NOMBRE", 45, "Profesor"), columna("THORAS", 6, "Horas")});
+    wwDBGridProfes_->setSoloLectura(true);
+    wwDBGridProfes_->setCursor(tablas_.profes.get());
+    filaProf->addWidget(wwDBGridProfes_, 1);
+    dat->addLayout(filaProf, 1);
+    connect(wwDBGridProfes_, &widgets::RejillaDatos::filaCambiada, this, [this] {
+        wwDBGridProfesRowChanged();
+        DataSourceProfesDataChange();
+    });
+
+    // ---- the current teacher's subjects
+    auto* sol = new QVBoxLayout(PanelSol_);
+    LabNombreProfesor_ = etiqueta("", PanelSol_, "LabNombreProfesor");
+    LabNombreProfesor_->setFont(negrita);
+    LabNombreProfesor_->setStyleSheet("color: maroon;");
+    sol->addWidget(LabNombreProfesor_);
+    auto* filaSol = new QHBoxLayout;
+    auto* labAsigProf =
+        etiqueta("Asignaturas del profesor seleccionado.\nEscribir en la columna \"Vorazo\".", PanelSol_);
+    labAsigProf->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    filaSol->addWidget(labAsigProf);
+    wwDBGridAsigdeProf_ = rejilla("wwDBGridAsigdeProf", PanelSol_);
+    widgets::ColumnaRejilla vorazo = columna(kNGruposProf, 4, "Vorazo");
+    // The one column the user types in stands out black on white.
+    vorazo.fondo = Qt::white;
+    vorazo.texto = Qt::black;
+    wwDBGridAsigdeProf_->setColumnas({columna("ASIGTEXT", 45, "Asignaturas", true), vorazo,
+                                      columna("THORASPROF", 4, "Horas", true)});
+    wwDBGridAsigdeProf_->setLineasTitulo(2);
+    wwDBGridAsigdeProf_->setTitulosCentrados(true);
+    wwDBGridAsigdeProf_->setPermiteInsertar(true);
+    wwDBGridAsigdeProf_->setPermiteBorrar(true);
+    // A new row belongs to the teacher on show; without it the row would vanish
+    // behind the teacher filter as soon as it is written.
+    wwDBGridAsigdeProf_->setNuevoRegistro([this](dbase::Cursor& c) {
+        if (!tablas_.profes->isEmpty() && tablas_.profes->recNo() != 0)
+            c.setString("PROF", tablas_.profes->getString("ABREV"));
+    });
+    wwDBGridAsigdeProf_->setCampoCambiado(
+        [this](dbase::Cursor&, const std::string&) { wwDBGridAsigdeProfFieldChanged(); });
+    wwDBGridAsigdeProf_->setCursor(tablas_.asigDeProf.get());
+    filaSol->addWidget(wwDBGridAsigdeProf_, 1);
+    sol->addLayout(filaSol, 1);
+    BSalir_ = new QPushButton("&Cerrar", PanelSol_);
+    BSalir_->setObjectName("BSalir");
+    BSalir_->setStyleSheet(
+        "QPushButton { border: 1px solid #404040; border-radius: 8px; padding: 4px 18px; background: #e8e8e8; }"
+        "QPushButton:pressed { background: #c8c8c8; }");
+    connect(BSalir_, &QPushButton::clicked, this, &QWidget::close);
+    auto* filaBoton = new QHBoxLayout;
+    filaBoton->addStretch(1);
+    filaBoton->addWidget(BSalir_);
+    sol->addLayout(filaBoton);
+
+    // ---- the preference grid and its legend
+    auto* info = new QVBoxLayout(PanelInfo_);
+    auto* labPref = etiqueta("Preferencias:", PanelInfo_);
+    labPref->setFont(negrita);
+    info->addWidget(labPref);
+    auto* labInstr =
+        etiqueta("Seleccione una celda y pulse la barra espaciadora para cambiar su color.", PanelInfo_);
+    labInstr->setWordWrap(true);
+    info->addWidget(labInstr);
+    info->addWidget(leyenda(palette().color(QPalette::Button), "Disponible", PanelInfo_));
+    info->addWidget(leyenda(colorWin(colorEstado(kPosibleNoUsar)), "Si es posible no usar", PanelInfo_));
+    info->addWidget(leyenda(colorWin(colorEstado(kNoUsar)), "No usar", PanelInfo_));
+    info->addWidget(leyenda(colorWin(colorEstado(kNoHayClase)), "No hay clase", PanelInfo_));
+    gridPref_ = new GridPreferencias(PanelInfo_);
+    info->addWidget(gridPref_, 0, Qt::AlignHCenter);
+    LabAvisoPref_ = etiqueta("", PanelInfo_, "LabAvisoPref");
+    LabAvisoPref_->setWordWrap(true);
+    LabAvisoPref_->setStyleSheet("color: maroon;");
+    info->addWidget(LabAvisoPref_);
+    info->addStretch(1);
+    connect(gridPref_, &GridPreferencias::teclaPulsada, this,
+            [this](Preferencias::Tecla t) { OvcTCFieldKeyPress(t); });
+}
+
+QString TFormSelvarDep::avisoPreferencias() const {
+    return pref_.aviso() ? QString::fromStdString(*pref_.aviso()) : QString();
+}
+
+void TFormSelvarDep::PreparaGridPref() {
+    pref_.prepara(*tablas_.depart, *tablas_.profes);
+    gridPref_->setPreferencias(&pref_);
+    gridPref_->setVisible(pref_.enUso());
+    LabAvisoPref_->setText(avisoPreferencias());
+    LabAvisoPref_->setVisible(!pref_.enUso());
+}
+
+void TFormSelvarDep::muestraProfesor() {
+    dbase::Cursor& p = *tablas_.profes;
+    const bool hay = !p.isEmpty() && p.recNo() != 0;
+    LabNombreProfesor_->setText(hay ? QString::fromStdString(p.getString("NOMBRE")) : QString());
+}
+
+void TFormSelvarDep::DataSourceProfesDataChange() {
+    if (pref_.guardando() || !tablas_.asigDeProf) return;
+    try {
+        dbase::Cursor& p = *tablas_.profes;
+        const bool hay = !p.isEmpty() && p.recNo() != 0;
+        const std::string abrev = hay ? p.getString("ABREV") : std::string();
+        muestraProfesor();
+        // Totals written to the teacher's row change its data, not the teacher:
+        // the subject grid then keeps its row.
+        if (filtroPuesto_ && hay == filtroHay_ && abrev == filtroAbrev_) return;
+        if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse) wwDBGridAsigdeProf_->terminaEdicion();
+        tablas_.asigDeProf->setFilter(filtroProfesor(abrev, hay));
+        filtroPuesto_ = true;
+        filtroHay_ = hay;
+        filtroAbrev_ = abrev;
+        wwDBGridAsigdeProf_->refresca();
+    } catch (const std::exception& e) {
+        error(e);
+    }
+}
+
+void TFormSelvarDep::wwDBGridProfesRowChanged() {
+    try {
+        pref_.carga(*tablas_.profes);
+    } catch (const std::exception& e) {
+        error(e);
+    }
+    gridPref_->update();
+}
+
+void TFormSelvarDep::wwDBGridAsigdeProfFieldChanged() {
+    // The grid is still inside its edit when it reports the change; the
+    // recount posts the row, so it runs once the grid is done.
+    recuentoPendiente_ = true;
+    QTimer::singleShot(0, this, [this] { RecalculaTotales(); });
+}
+
+void TFormSelvarDep::RecalculaTotales() {
+    const bool pendiente = recuentoPendiente_ || tablas_.asigDeProf->state() != dbase::Cursor::State::Browse;
+    recuentoPendiente_ = false;
+    if (!pendiente || recontando_) return;
+    recontando_ = true;
+    if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !wwDBGridAsigdeProf_->terminaEdicion()) {
+        recontando_ = false;
+        return;
+    }
+    wwDBGridAsigDepart_->suspende();
+    wwDBGridProfes_->suspende();
+    wwDBGridAsigdeProf_->suspende();
+    try {
+        recuentaTotales(tablas_.nombres);
+    } catch (const std::exception& e) {
+        error(e);
+    }
+    wwDBGridAsigdeProf_->reanuda();
+    wwDBGridProfes_->reanuda();
+    wwDBGridAsigDepart_->reanuda();
+    recontando_ = false;
+}
+
+void TFormSelvarDep::OvcTCFieldKeyPress(Preferencias::Tecla tecla) {
+    try {
+        const Celda nueva = pref_.pulsa(tecla, gridPref_->activa(), *tablas_.profes);
+        gridPref_->setActiva(nueva);
+    } catch (const std::exception& e) {
+        error(e);
+    }
+    gridPref_->update();
+}
+
+void TFormSelvarDep::FormActivate() { gridPref_->update(); }
+
+void TFormSelvarDep::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    QWidget::changeEvent(event);
+}
+
+void TFormSelvarDep::error(const std::exception& e) {
+    if (muestraError_) muestraError_(QString::fromUtf8(e.what()));
+}
+
+std::unique_ptr<TFormSelvarDep> creaVentana(const std::filesystem::path& dir,
+                                            const std::function<void(const QString&)>& muestraError) {
+    try {
+        return std::make_unique<TFormSelvarDep>(dir);
+    } catch (const std::exception& e) {
+        muestraError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        muestraError(QString());
+    }
+    return nullptr;
+}
+
+}  // namespace selvardep

@@ -1,0 +1,110 @@
+// The one window of SelvarDep: a department's subjects, its teachers, the
+// subjects of the teacher under the cursor with the groups taken, and that
+// teacher's weekly preference grid.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "selvardep/preferencias.h"
+#include "selvardep/tablas.h"
+
+class QLabel;
+class QPushButton;
+class QSplitter;
+
+namespace widgets {
+class RejillaDatos;
+}
+
+namespace selvardep {
+
+class GridPreferencias;
+
+// The filter that shows one teacher's subjects; with no teacher, no row.
+dbase::Filter filtroProfesor(const std::string& abrev, bool hayProfesor);
+
+class TFormSelvarDep : public QWidget {
+    Q_OBJECT
+public:
+    // Opens the four tables of `dir`; a missing table throws dbase::Error and
+    // no window is left behind.
+    explicit TFormSelvarDep(const std::filesystem::path& dir, QWidget* parent = nullptr);
+    ~TFormSelvarDep() override;
+
+    // The reason the preference grid is out of use (a department beyond its
+    // limits); empty when it is in use.
+    QString avisoPreferencias() const;
+
+    // ---- handlers ---------------------------------------------------------
+    void DataSourceProfesDataChange();
+    void wwDBGridProfesRowChanged();
+    void wwDBGridAsigdeProfFieldChanged();
+    void RecalculaTotales();
+    void PreparaGridPref();
+    int IndiceCelda(int h, int k) const { return selvardep::IndiceCelda(h, k, pref_.dimensiones().nHoras); }
+    void OvcTCFieldKeyPress(Preferencias::Tecla tecla);
+    void FormActivate();
+
+    // ---- for the tests ----------------------------------------------------
+    dbase::Cursor& TablaDepart() { return *tablas_.depart; }
+    dbase::Cursor& TablaProfes() { return *tablas_.profes; }
+    dbase::Cursor& TablaAsigdeProf() { return *tablas_.asigDeProf; }
+    dbase::Cursor& TablaAsigDepart() { return *tablas_.asigDepart; }
+    const Preferencias& preferencias() const { return pref_; }
+    GridPreferencias* gridPref() const { return gridPref_; }
+    widgets::RejillaDatos* wwDBGridProfes() const { return wwDBGridProfes_; }
+    widgets::RejillaDatos* wwDBGridAsigdeProf() const { return wwDBGridAsigdeProf_; }
+    widgets::RejillaDatos* wwDBGridAsigDepart() const { return wwDBGridAsigDepart_; }
+    // How errors of the database layer during work are shown (replaceable
+    // for tests); by default a warning box.
+    void setMuestraError(std::function<void(const QString&)> f) { muestraError_ = std::move(f); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void construye();
+    void muestraProfesor();
+    void error(const std::exception& e);
+
+    TablasDepartamento tablas_;
+    Preferencias pref_;
+    int escuchaProfes_ = -1;
+    int escuchaAsigDeProf_ = -1;
+    std::string filtroAbrev_;
+    bool filtroPuesto_ = false;
+    bool filtroHay_ = false;
+    bool recuentoPendiente_ = false;
+    bool recontando_ = false;
+    std::function<void(const QString&)> muestraError_;
+
+    QWidget* Panel1_ = nullptr;
+    QWidget* PanelInfo_ = nullptr;
+    QWidget* PanelDat_ = nullptr;
+    QWidget* PanelSol_ = nullptr;
+    QLabel* LDepartSelvarDep_ = nullptr;
+    QLabel* LabNombreProfesor_ = nullptr;
+    QLabel* LabAvisoPref_ = nullptr;
+    widgets::RejillaDatos* wwDBGridAsigDepart_ = nullptr;
+    widgets::RejillaDatos* wwDBGridProfes_ = nullptr;
+    widgets::RejillaDatos* wwDBGridAsigdeProf_ = nullptr;
+    GridPreferencias* gridPref_ = nullptr;
+    QPushButton* BSalir_ = nullptr;
+};
+
+// The global pointer of the window, set while it exists.
+extern TFormSelvarDep* FormSelvarDep;
+
+// Creates the window on `dir`. When a table cannot be opened, shows the error
+// through `muestraError` and returns nullptr: the program then ends without
+// showing a window.
+std::unique_ptr<TFormSelvarDep> creaVentana(const std::filesystem::path& dir,
+                                            const std::function<void(const QString&)>& muestraError);
+
+}  // namespace selvardep
