@@ -1,0 +1,214 @@
+// Course list, students and plain lists, run without windows.
+#include "carpeta_prueba.h"
+
+#include "grupos/editors/alumnos_logica.h"
+#include "grupos/editors/cursos_logica.h"
+#include "grupos/editors/listas_logica.h"
+#include "widgets/eventos_tabla.h"
+
+using prueba::CarpetaDatos;
+using vorazo::editores::LogicaAlumnos;
+using vorazo::editores::LogicaCursos;
+using vorazo::editores::LogicaLista;
+using V = std::vector<std::string>;
+
+class Cursos : public CarpetaDatos {
+protected:
+    void SetUp() override {
+        CarpetaDatos::SetUp();
+        anade("cursos", {{{"N", 9}, {"ABREV", "2B"}, {"TURNO", "M"}, {"NIVEL", "BACH"}, {"CURSO", "2"}, {"TNC", "x"}},
+                         {{"N", 1}, {"ABREV", "1E"}, {"TURNO", "M"}, {"NIVEL", "ESO"}, {"CURSO", "1"}},
+                         {{"N", 1}, {"ABREV", "1B"}, {"TURNO", "T"}, {"NIVEL", "BACH"}, {"CURSO", "1"}}});
+    }
+};
+
+TEST_F(Cursos, AbrirRenumeraPorAbrevYComponeTNC) {
+    LogicaCursos l(dir, estado);
+    l.abre();
+    EXPECT_EQ(columna("cursos", "ABREV", "N"), (V{"1B", "1E", "2B"}));
+    EXPECT_EQ(columna("cursos", "N", "N"), (V{"1", "2", "3"}));
+    // Parts joined without filling: MESO1, not "MESO  1  ".
+    EXPECT_EQ(columna("cursos", "TNC", "N"), (V{"TBACH1", "MESO1", "MBACH2"}));
+    EXPECT_EQ(l.tabla().getString("ABREV"), "1B");  // on N, first row
+    EXPECT_EQ(l.tabla().tag(), "N");
+}
+
+TEST_F(Cursos, SeleccionAlCerrarEsLaFilaBajoElCursorYSoloLaPrimeraVez) {
+    estado.TNCSel = "ANTES";
+    {
+        LogicaCursos l(dir, estado);
+        l.abre();
+        EXPECT_EQ(l.tituloActivacion(), "Cursos [" + dir.string() + "] ANTES");
+        l.tabla().next();
+        EXPECT_EQ(l.tituloFila(), "Cursos [" + dir.string() + "] MESO1");
+        EXPECT_EQ(estado.TNCSel, "ANTES");  // moving the cursor selects nothing yet
+        l.cierra();
+        EXPECT_EQ(estado.TurnoSel, "M");
+        EXPECT_EQ(estado.NivelSel, "ESO");
+        EXPECT_EQ(estado.CursoSel, "1");
+        EXPECT_EQ(estado.TNCSel, "MESO1");
+        // The step machine closes the window again: the first selection stays.
+        l.tabla().first();
+        l.cierra();
+        EXPECT_EQ(estado.TNCSel, "MESO1");
+    }
+}
+
+TEST_F(Cursos, ListaVaciaDejaSinCurso) {
+    dbase::emptyTable(dir, "cursos");
+    estado.TurnoSel = estado.NivelSel = estado.CursoSel = estado.TNCSel = "z";
+    LogicaCursos l(dir, estado);
+    l.abre();
+    l.cierra();
+    EXPECT_EQ(estado.TurnoSel + estado.NivelSel + estado.CursoSel + estado.TNCSel, "");
+}
+
+TEST_F(Cursos, LineaNuevaTomaNGuardadoYSuTNCAlGrabar) {
+    LogicaCursos l(dir, estado);
+    l.abre();
+    estado.NGuardado = 2;
+    // The line menu reaches the handlers through the table alone.
+    widgets::nuevaFila(l.tabla());
+    l.tabla().setString("TURNO", "N");
+    l.tabla().setString("NIVEL", "FP");
+    l.tabla().setString("CURSO", "3");
+    widgets::grabaFila(l.tabla());
+    EXPECT_EQ(l.tabla().getInt("N"), 2);
+    EXPECT_EQ(l.tabla().getString("TNC"), "NFP3");
+    // An edit of a part recomposes the key when posted.
+    l.tabla().edit();
+    l.tabla().setString("CURSO", "4");
+    widgets::grabaFila(l.tabla());
+    EXPECT_EQ(l.tabla().getString("TNC"), "NFP4");
+}
+
+class Alumnos : public CarpetaDatos {
+protected:
+    void SetUp() override {
+        CarpetaDatos::SetUp();
+        auto a = alumno("Zoe", "MESO1", {"MAT", "LEN"});
+        a["GRUPO"] = "A";
+        a["DIV1"] = "1";
+        a["DIV2"] = "2";
+        a["OPCION"] = "X";
+        a["REPITE"] = true;
+        auto b = alumno("Ana", "MESO1", {"mat", "FRA"}, true);
+        auto c = alumno("Luis", "MESO1", {"LEN", "", "MAT"});
+        auto otro = alumno("Bea", "MESO2", {"MAT"});
+        otro["N"] = 77;
+        anade("alum", {a, b, c, otro});
+        estado.TNCSel = "MESO1";
+    }
+    std::vector<bool> anulados() { return columnaBool("alum", "ANULAR", "N", {{"TNC", std::string("MESO1")}}); }
+};
+
+TEST_F(Alumnos, AbrirNumeraPorNombreSoloLosDelCurso) {
+    LogicaAlumnos l(dir, estado);
+    l.abre();
+    EXPECT_EQ(l.titulo(), "Alumnos de [" + dir.string() + "] MESO1");
+    EXPECT_EQ(columna("alum", "NOMBRE", "N", {{"TNC", std::string("MESO1")}}), (V{"Ana", "Luis", "Zoe"}));
+    EXPECT_EQ(columna("alum", "N", "N", {{"TNC", std::string("MESO1")}}), (V{"1", "2", "3"}));
+    EXPECT_EQ(columna("alum", "N", "N", {{"TNC", std::string("MESO2")}}), (V{"77"}));
+    EXPECT_EQ(l.tabla().recordCount(), 3u);
+}
+
+TEST_F(Alumnos, AnularConAsignaturaComparaExactamente) {
+    LogicaAlumnos l(dir, estado);
+    l.abre();
+    struct Caso {
+        std::string asig;
+        std::vector<bool> esperado;  // ANULAR of Ana, Luis, Zoe, one action after the other
+    };
+    for (const Caso& caso : {Caso{"", {true, false, false}}, Caso{"Mat", {true, false, false}},
+                             Caso{"MAT ", {true, false, false}}, Caso{"LEN", {true, true, true}}}) {
+        l.anularConAsignatura(caso.asig);
+        EXPECT_EQ(anulados(), caso.esperado) << "'" << caso.asig << "'";
+    }
+    // The other course is never touched.
+    EXPECT_EQ(columna("alum", "ANULAR", "N", {{"TNC", std::string("MESO2")}}).size(), 1u);
+}
+
+TEST_F(Alumnos, InvertirDosVecesYLimpiarAnular) {
+    LogicaAlumnos l(dir, estado);
+    l.abre();
+    auto antes = anulados();
+    l.invertirAnular();
+    EXPECT_NE(anulados(), antes);
+    l.invertirAnular();
+    EXPECT_EQ(anulados(), antes);
+    l.limpiarAnular();
+    dbase::Cursor c(dir, "alum", dbase::OpenMode::ReadOnly);
+    for (c.first(); !c.eof(); c.next()) EXPECT_FALSE(c.getBool("ANULAR"));
+    EXPECT_EQ(l.tabla().position(), 0u);
+}
+
+TEST_F(Alumnos, LimpiarGruposYDivisionesNoTocaLoDemas) {
+    LogicaAlumnos l(dir, estado);
+    l.abre();
+    l.limpiarGruposYDivisiones();
+    dbase::Cursor c(dir, "alum", dbase::OpenMode::ReadOnly);
+    c.setFilter({{"NOMBRE", std::string("Zoe")}});
+    ASSERT_FALSE(c.isEmpty());
+    EXPECT_EQ(c.getString("GRUPO"), "");
+    EXPECT_EQ(c.getString("DIV1") + c.getString("DIV2"), "");
+    EXPECT_EQ(c.getString("ASIG1"), "MAT");
+    EXPECT_EQ(c.getString("ASIG2"), "LEN");
+    EXPECT_EQ(c.getString("OPCION"), "X");
+    EXPECT_TRUE(c.getBool("REPITE"));
+    EXPECT_FALSE(c.getBool("ANULAR"));
+}
+
+TEST_F(Alumnos, TitulosOrdenanSoloConIndiceYElRojoSigueAlOrden) {
+    vorazo::AnadeIndicesAlum(dir);
+    LogicaAlumnos l(dir, estado);
+    l.abre();
+    EXPECT_TRUE(l.tituloRojo("N"));
+    EXPECT_FALSE(l.ordenaPorCampo("REPITE"));
+    EXPECT_FALSE(l.ordenaPorCampo("ASIG1"));
+    EXPECT_TRUE(l.tituloRojo("N"));
+    EXPECT_FALSE(l.tituloRojo("REPITE"));
+    EXPECT_TRUE(l.ordenaPorCampo("NOMBRE"));
+    EXPECT_TRUE(l.tituloRojo("nombre"));
+    EXPECT_FALSE(l.tituloRojo("N"));
+    EXPECT_TRUE(l.ordenaPorCampo("GRUPO"));
+    EXPECT_EQ(l.tabla().getString("NOMBRE"), "Ana");  // empty group first
+}
+
+TEST_F(Alumnos, AlumnoInsertadoEsDelCursoConElNumeroGuardado) {
+    LogicaAlumnos l(dir, estado);
+    l.abre();
+    estado.NGuardado = 2;
+    widgets::nuevaFila(l.tabla());
+    l.tabla().setString("NOMBRE", "Nuevo");
+    widgets::grabaFila(l.tabla());
+    EXPECT_EQ(l.tabla().getString("TNC"), "MESO1");
+    EXPECT_EQ(l.tabla().getInt("N"), 2);
+    EXPECT_EQ(l.tabla().recordCount(), 4u);
+}
+
+class Listas : public CarpetaDatos {};
+
+TEST_F(Listas, NombresDeAsignaturasRenumeradosPorCodigo) {
+    anade("nomasg", {{{"N", 5}, {"ABREV", "MAT"}}, {{"N", 5}, {"ABREV", "FRA"}}, {{"ABREV", "BIO"}}});
+    LogicaLista l(dir, "NomAsg", estado);
+    l.abre();
+    EXPECT_EQ(columna("nomasg", "ABREV", "N"), (V{"BIO", "FRA", "MAT"}));
+    EXPECT_EQ(columna("nomasg", "N", "N"), (V{"1", "2", "3"}));
+    // Inserted at line 2: it takes 2, and the old line 2 keeps it too.
+    estado.NGuardado = 2;
+    widgets::nuevaFila(l.tabla());
+    l.tabla().setString("ABREV", "ING");
+    widgets::grabaFila(l.tabla());
+    EXPECT_EQ(columna("nomasg", "N", "N"), (V{"1", "2", "2", "3"}));
+}
+
+TEST_F(Listas, ProfesoresYAulasTambien) {
+    anade("prof", {{{"N", 1}, {"ABREV", "ZZ"}}, {{"N", 2}, {"ABREV", "AA"}}});
+    anade("aulas", {{{"N", 1}, {"ABREV", "B2"}}, {{"N", 2}, {"ABREV", "A1"}}});
+    LogicaLista p(dir, "prof", estado);
+    p.abre();
+    LogicaLista a(dir, "aulas", estado);
+    a.abre();
+    EXPECT_EQ(columna("prof", "ABREV", "N"), (V{"AA", "ZZ"}));
+    EXPECT_EQ(columna("aulas", "ABREV", "N"), (V{"A1", "B2"}));
+}
