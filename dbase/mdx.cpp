@@ -170,8 +170,8 @@ public:
         if (depth > kMaxDepth)
             throw Error(damaged(file_, "el árbol de la etiqueta " + name + " es demasiado profundo"));
         if (page < kHeaderPages || std::uint64_t(page) * kPage + std::uint64_t(blockSize_) > bytes_.size())
-            throw Error(damaged(file_, "la etiqueta " + name + " apunta a la página " + std::to_string(page) +
-                                           ", fuera del archivo"));
+            throw Error(damaged(file_, "la etiqueta " + name + " apunta a una página que no existe (" +
+                                           std::to_string(page) + ")"));
         if (!visited_.insert(page).second)
             throw Error(damaged(file_, "la página " + std::to_string(page) + " aparece dos veces en la etiqueta " +
                                            name));
@@ -399,7 +399,16 @@ std::optional<KeyExpression> KeyExpression::parse(std::string_view expression, c
     auto stripUpper = [](std::string_view& t) {
         if (t.size() >= 7 && asciiUpper(t.substr(0, 5)) == "UPPER") {
             std::string_view rest = trim(t.substr(5));
-            if (rest.size() >= 2 && rest.front() == '(' && rest.back() == ')') {
+            // The parenthesis after UPPER must close at the very end.
+            int depth = 0;
+            std::size_t close = std::string_view::npos;
+            for (std::size_t i = 0; i < rest.size() && close == std::string_view::npos; ++i) {
+                if (rest[i] == '(')
+                    ++depth;
+                else if (rest[i] == ')' && --depth == 0)
+                    close = i;
+            }
+            if (!rest.empty() && rest.front() == '(' && close == rest.size() - 1) {
                 t = trim(rest.substr(1, rest.size() - 2));
                 return true;
             }
