@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -71,6 +72,8 @@ public:
     void setSoloLectura(bool s) { soloLectura_ = s; }
     bool soloLectura() const { return soloLectura_; }
     void setEventos(EventosTabla* eventos) { eventos_ = eventos; }
+    // Errors of the engine while the user edits a cell (setData cannot throw).
+    void setAvisoError(std::function<void(const QString&)> f) { avisoError_ = std::move(f); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -106,7 +109,10 @@ public:
 private:
     void alCambiarTabla();
     void recargaAhora();
-    int filaDeCache(int fila) const;  // model row -> cached row, -1 for the insert row
+    bool leeFilas(std::vector<std::vector<std::string>>& filas) const;
+    QString textoEnVivo(int columna) const;
+    int filaDeCache(int fila) const;
+    EventosTabla* eventos() const;  // model row -> cached row, -1 for the insert row
 
     dbase::Cursor* cursor_ = nullptr;
     int escucha_ = -1;
@@ -115,12 +121,12 @@ private:
     std::vector<std::vector<std::string>> filas_;  // per visible row: per column text
     bool soloLectura_ = false;
     EventosTabla* eventos_ = nullptr;
+    std::function<void(const QString&)> avisoError_;
     int suspension_ = 0;
     bool pendiente_ = false;  // a change arrived while suspended, or a reload is queued
     bool modificada_ = false;
     int filaInsercion_ = -1;
-    std::size_t posAntesInsercion_ = 0;
-    bool habiaFilas_ = false;
+    std::optional<dbase::Cursor::Bookmark> marcaAntesInsercion_;
 };
 
 class RejillaDatos : public QTableView {
@@ -177,6 +183,16 @@ public:
 
     ModeloTabla* modelo() const { return modelo_; }
 
+    // Moves to the next visible cell, and from the end of a row to the first
+    // cell of the next row (what Enter does).
+    void siguienteCelda();
+
+    // Read by the titles.
+    QColor colorTitulos() const;
+    int lineasTitulo() const;
+    bool titulosCentrados() const;
+    const std::function<QColor(const std::string&)>& calculaColorTitulo() const;
+
 signals:
     void entrada();                         // the focus came into the grid
     void filaCambiada();                    // the cursor moved to another row
@@ -188,6 +204,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
@@ -198,12 +215,18 @@ private:
     ModeloTabla* modelo_;
 
     void alCambiarFoco(QWidget* antes, QWidget* ahora);
-    void aplicaAnchos();
-    void siguienteCelda();
+    void aplicaColumnas();
+    void colocaVistaFija();
+    int anchoFijas() const;
+    void cierraEditor();
+    int primeraColumnaEditable() const;
+    void repartoFoco(const QModelIndex& i);
+    bool manejaTecla(QKeyEvent* e);
+    void abreMenu(const QModelIndex& en, const QPoint& global);
+    bool pregunta(const QString& texto);
+    void avisa(const QString& texto);
     bool contiene(const QWidget* w) const;
     void sincronizaFila();
-    void muestraError(const std::exception& e);
-    friend class CabeceraRejilla;
 };
 
 }  // namespace widgets

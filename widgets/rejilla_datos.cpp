@@ -1,0 +1,695 @@
+#include "widgets/rejilla_datos.h"
+
+#include "widgets/textos.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace widgets {
+
+// ---- cell editor -------------------------------------------------------------
+
+// Text editors cut to the field's width, numbers checked while typed, and
+// Enter handled here so that it commits the cell and moves to the next one.
+class DelegadoRejilla : public QStyledItemDelegate {
+public:
+    explicit DelegadoRejilla(RejillaDatos* rejilla) : QStyledItemDelegate(rejilla), rejilla_(rejilla) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        auto* modelo = rejilla_->modelo();
+        if (!edit || !modelo->cursor()) return w;
+        const auto& col = modelo->columnas()[static_cast<std::size_t>(index.column())];
+        const int i = modelo->cursor()->fieldIndex(col.campo);
+        if (i < 0) return w;
+        const auto& def = modelo->cursor()->fields()[static_cast<std::size_t>(i)];
+        if (def.type == dbase::FieldType::Character) {
+            edit->setMaxLength(def.width);
+        } else if (def.type == dbase::FieldType::Numeric || def.type == dbase::FieldType::Float) {
+            const QString patron = def.decimals == 0 && def.type == dbase::FieldType::Numeric
+                                       ? QStringLiteral("-?\\d{0,%1}").arg(def.width)
+                                       : QStringLiteral("-?\\d{0,%1}([.,]\\d{0,%2})?").arg(def.width).arg(std::max(def.decimals, 6));
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), edit));
+        }
+        return w;
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(evento);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+                auto* editor = qobject_cast<QWidget*>(objeto);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                rejilla_->siguienteCelda();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(objeto, evento);
+    }
+
+private:
+    RejillaDatos* rejilla_;
+};
+
+// ---- titles ------------------------------------------------------------------
+
+// Titles of one to three lines on the title colour, with an upper band for
+// the column-group titles: each section paints its share of its group's band.
+class CabeceraRejilla : public QHeaderView {
+public:
+    explicit CabeceraRejilla(RejillaDatos* rejilla, QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent), rejilla_(rejilla) {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Interactive);
+    }
+
+    QSize sizeHint() const override {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(alturaGrupo() + alturaTitulos());
+        return s;
+    }
+
+    int alturaGrupo() const {
+        for (const auto& c : rejilla_->modelo()->columnas())
+            if (!c.grupo.isEmpty()) return fontMetrics().lineSpacing() + 6;
+        return 0;
+    }
+    int alturaTitulos() const {
+        int lineas = rejilla_->lineasTitulo();
+        for (const auto& c : rejilla_->modelo()->columnas())
+            lineas = std::max<int>(lineas, static_cast<int>(c.titulo.count(QLatin1Char('~'))) + 1);
+        return lineas * fontMetrics().lineSpacing() + 6;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        const auto& columnas = rejilla_->modelo()->columnas();
+        if (logicalIndex < 0 || logicalIndex >= static_cast<int>(columnas.size())) return;
+        const auto& c = columnas[static_cast<std::size_t>(logicalIndex)];
+        const QColor fondo = c.colorTitulo.isValid() ? c.colorTitulo : rejilla_->colorTitulos();
+        const QColor linea = palette().color(QPalette::Mid);
+        painter->save();
+        QRect titulo = rect;
+        const int hg = alturaGrupo();
+        if (!c.grupo.isEmpty() && hg > 0) {
+            const QRect banda(rect.left(), rect.top(), rect.width(), hg);
+            titulo.setTop(rect.top() + hg);
+            int primera = logicalIndex, ultima = logicalIndex;
+            while (primera > 0 && columnas[static_cast<std::size_t>(primera - 1)].grupo == c.grupo) --primera;
+            while (ultima + 1 < static_cast<int>(columnas.size()) &&
+                   columnas[static_cast<std::size_t>(ultima + 1)].grupo == c.grupo)
+                ++ultima;
+            const int x0 = sectionViewportPosition(primera);
+            const int x1 = sectionViewportPosition(ultima) + sectionSize(ultima);
+            painter->fillRect(banda, fondo);
+            painter->setClipRect(banda);
+            painter->setPen(palette().color(QPalette::ButtonText));
+            painter->drawText(QRect(x0, banda.top(), x1 - x0, hg), Qt::AlignCenter, c.grupo);
+            painter->setPen(linea);
+            painter->drawLine(banda.bottomLeft(), banda.bottomRight());
+            if (logicalIndex == ultima) painter->drawLine(banda.topRight(), banda.bottomRight());
+            painter->setClipping(false);
+        }
+        painter->fillRect(titulo, fondo);
+        painter->setPen(linea);
+        painter->drawLine(titulo.topRight(), titulo.bottomRight());
+        painter->drawLine(titulo.bottomLeft(), titulo.bottomRight());
+        QColor tinta = palette().color(QPalette::ButtonText);
+        if (const auto& f = rejilla_->calculaColorTitulo(); f) {
+            const QColor q = f(c.campo);
+            if (q.isValid()) tinta = q;
+        }
+        painter->setPen(tinta);
+        QString texto = c.titulo;
+        texto.replace(QLatin1Char('~'), QLatin1Char('\n'));
+        const Qt::Alignment al = (rejilla_->titulosCentrados() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+        painter->drawText(titulo.adjusted(3, 1, -3, -1), static_cast<int>(al), texto);
+        painter->restore();
+    }
+
+private:
+    RejillaDatos* rejilla_;
+};
+
+// ---- the grid ----------------------------------------------------------------
+
+struct RejillaDatos::Privado {
+    EventosTabla eventos;
+    std::unique_ptr<EnlaceEventos> enlace;
+    QMenu* menu = nullptr;
+    int fijas = 0;
+    int lineasTitulo = 1;
+    bool centrados = false;
+    QColor celdas, titulos, alterno;
+    bool permiteInsertar = true;
+    bool permiteBorrar = true;
+    bool confirmaBorrado = true;
+    std::function<QColor(const std::string&)> colorTitulo;
+    std::function<bool(const QString&)> pregunta;
+    std::function<void(const QString&)> avisoError;
+    QTableView* vistaFija = nullptr;
+    DelegadoRejilla* delegado = nullptr;
+    int dialogoPropio = 0;   // our own questions take the focus: not a leave
+    bool volviendo = false;  // putting the current cell back after a refused post
+};
+
+RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_unique<Privado>()), modelo_(new ModeloTabla(this)) {
+    p->eventos.insertaEnRejilla = [this] { insertaFila(); };
+    p->eventos.terminaEnRejilla = [this] { return terminaEdicion(); };
+    modelo_->setEventos(&p->eventos);
+    modelo_->setAvisoError([this](const QString& t) { avisa(t); });
+
+    setHorizontalHeader(new CabeceraRejilla(this, this));
+    setModel(modelo_);
+    p->delegado = new DelegadoRejilla(this);
+    setItemDelegate(p->delegado);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().lineSpacing() + 6);
+    verticalHeader()->setSectionsClickable(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int i) {
+        const auto& cols = modelo_->columnas();
+        if (i >= 0 && i < static_cast<int>(cols.size())) emit tituloPulsado(QString::fromStdString(cols[static_cast<std::size_t>(i)].campo));
+    });
+    connect(qApp, &QApplication::focusChanged, this, &RejillaDatos::alCambiarFoco);
+    // Rows added or removed by the model (a reload) keep the view on the
+    // cursor's row.
+    connect(modelo_, &QAbstractItemModel::rowsRemoved, this, [this] { sincronizaFila(); }, Qt::QueuedConnection);
+    connect(modelo_, &QAbstractItemModel::rowsInserted, this, [this] { sincronizaFila(); }, Qt::QueuedConnection);
+
+    // The fixed leading columns: a second view over the same model and
+    // selection laid over the left edge, as the view cannot freeze columns.
+    auto* fija = new QTableView(this);
+    p->vistaFija = fija;
+    fija->setHorizontalHeader(new CabeceraRejilla(this, fija));
+    fija->setModel(modelo_);
+    fija->setSelectionModel(selectionModel());
+    fija->setItemDelegate(p->delegado);
+    fija->setEditTriggers(editTriggers());
+    fija->setSelectionMode(selectionMode());
+    fija->verticalHeader()->hide();
+    fija->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fija->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    fija->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fija->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fija->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fija->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    fija->setWordWrap(false);
+    fija->installEventFilter(this);
+    fija->viewport()->installEventFilter(this);
+    fija->hide();
+    viewport()->stackUnder(fija);
+    connect(fija->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, fija->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int nuevo) {
+        if (i < p->fijas) {
+            p->vistaFija->setColumnWidth(i, nuevo);
+            colocaVistaFija();
+        }
+    });
+    connect(fija->horizontalHeader(), &QHeaderView::sectionClicked, horizontalHeader(), &QHeaderView::sectionClicked);
+}
+
+RejillaDatos::~RejillaDatos() {
+    disconnect(qApp, &QApplication::focusChanged, this, &RejillaDatos::alCambiarFoco);
+}
+
+// ---- configuration ----------------------------------------------------------
+
+void RejillaDatos::setCursor(dbase::Cursor* cursor) {
+    p->enlace.reset();
+    modelo_->setCursor(cursor);
+    if (cursor) p->enlace = std::make_unique<EnlaceEventos>(cursor, &p->eventos);
+    aplicaColumnas();
+    sincronizaFila();
+}
+
+dbase::Cursor* RejillaDatos::cursorTabla() const { return modelo_->cursor(); }
+
+void RejillaDatos::setColumnas(std::vector<ColumnaRejilla> columnas) {
+    modelo_->setColumnas(std::move(columnas));
+    aplicaColumnas();
+    sincronizaFila();
+}
+
+void RejillaDatos::setAnchoColumna(const std::string& campo, int caracteres) {
+    const int c = modelo_->columnaDe(campo);
+    if (c < 0) return;
+    auto cols = modelo_->columnas();
+    if (cols[static_cast<std::size_t>(c)].ancho == caracteres) return;
+    cols[static_cast<std::size_t>(c)].ancho = caracteres;
+    // Only the width changes: keep the model (and any edit) as it is.
+    const_cast<ColumnaRejilla&>(modelo_->columnas()[static_cast<std::size_t>(c)]).ancho = caracteres;
+    aplicaColumnas();
+}
+
+void RejillaDatos::setColumnasFijas(int n) {
+    p->fijas = std::max(0, n);
+    aplicaColumnas();
+}
+
+void RejillaDatos::setLineasTitulo(int lineas) {
+    p->lineasTitulo = std::clamp(lineas, 1, 3);
+    aplicaColumnas();
+}
+
+void RejillaDatos::setTitulosCentrados(bool centrados) {
+    p->centrados = centrados;
+    horizontalHeader()->viewport()->update();
+    p->vistaFija->horizontalHeader()->viewport()->update();
+}
+
+void RejillaDatos::setColores(const QColor& celdas, const QColor& titulos, const QColor& alterno) {
+    p->celdas = celdas;
+    p->titulos = titulos;
+    p->alterno = alterno;
+    for (QTableView* v : {static_cast<QTableView*>(this), p->vistaFija}) {
+        QPalette pal = v->palette();
+        if (celdas.isValid()) pal.setColor(QPalette::Base, celdas);
+        if (alterno.isValid()) pal.setColor(QPalette::AlternateBase, alterno);
+        if (titulos.isValid()) pal.setColor(QPalette::Button, titulos);
+        v->setPalette(pal);
+        v->setAlternatingRowColors(alterno.isValid());
+    }
+}
+
+QColor RejillaDatos::colorTitulos() const {
+    return p->titulos.isValid() ? p->titulos : palette().color(QPalette::Button);
+}
+
+int RejillaDatos::lineasTitulo() const { return p->lineasTitulo; }
+bool RejillaDatos::titulosCentrados() const { return p->centrados; }
+const std::function<QColor(const std::string&)>& RejillaDatos::calculaColorTitulo() const { return p->colorTitulo; }
+
+void RejillaDatos::setSoloLectura(bool soloLectura) { modelo_->setSoloLectura(soloLectura); }
+void RejillaDatos::setPermiteInsertar(bool permite) { p->permiteInsertar = permite; }
+void RejillaDatos::setPermiteBorrar(bool permite) { p->permiteBorrar = permite; }
+void RejillaDatos::setConfirmaBorrado(bool confirma) { p->confirmaBorrado = confirma; }
+
+void RejillaDatos::setIndicadorFila(bool visible) {
+    verticalHeader()->setVisible(visible);
+    if (visible) verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(QChar(0x25B6)) + 8);
+    colocaVistaFija();
+}
+
+void RejillaDatos::setMenuContextual(QMenu* menu) {
+    if (p->menu) {
+        for (QAction* a : p->menu->actions()) removeAction(a);
+    }
+    p->menu = menu;
+    if (menu) addActions(menu->actions());
+}
+
+void RejillaDatos::setCalculaColorTitulo(std::function<QColor(const std::string&)> f) {
+    p->colorTitulo = std::move(f);
+    horizontalHeader()->viewport()->update();
+}
+
+void RejillaDatos::setNuevoRegistro(std::function<void(dbase::Cursor&)> f) { p->eventos.nuevoRegistro = std::move(f); }
+void RejillaDatos::setAntesDeGrabar(std::function<void(dbase::Cursor&)> f) { p->eventos.antesDeGrabar = std::move(f); }
+void RejillaDatos::setTrasGrabar(std::function<void(dbase::Cursor&)> f) { p->eventos.trasGrabar = std::move(f); }
+void RejillaDatos::setCampoCambiado(std::function<void(dbase::Cursor&, const std::string&)> f) {
+    p->eventos.campoCambiado = std::move(f);
+}
+void RejillaDatos::setPregunta(std::function<bool(const QString&)> f) { p->pregunta = std::move(f); }
+void RejillaDatos::setAvisoError(std::function<void(const QString&)> f) { p->avisoError = std::move(f); }
+
+void RejillaDatos::aplicaColumnas() {
+    const auto& cols = modelo_->columnas();
+    const int car = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+        const int ancho = cols[static_cast<std::size_t>(i)].ancho;
+        setColumnHidden(i, ancho <= 0);
+        if (ancho > 0) setColumnWidth(i, ancho * car + 8);
+        p->vistaFija->setColumnHidden(i, i >= p->fijas || ancho <= 0);
+        if (i < p->fijas && ancho > 0) p->vistaFija->setColumnWidth(i, ancho * car + 8);
+    }
+    // The title height follows the lines and the group band.
+    horizontalHeader()->updateGeometry();
+    p->vistaFija->horizontalHeader()->updateGeometry();
+    horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+    p->vistaFija->horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+    p->vistaFija->setVisible(p->fijas > 0 && !cols.empty());
+    colocaVistaFija();
+}
+
+void RejillaDatos::colocaVistaFija() {
+    if (!p->vistaFija->isVisibleTo(this)) return;
+    int ancho = 0;
+    for (int i = 0; i < p->fijas && i < modelo_->columnCount(); ++i)
+        if (!isColumnHidden(i)) ancho += columnWidth(i);
+    const int x = (verticalHeader()->isVisible() ? verticalHeader()->width() : 0) + frameWidth();
+    p->vistaFija->setGeometry(x, frameWidth(), ancho + 1, viewport()->height() + horizontalHeader()->height());
+}
+
+int RejillaDatos::anchoFijas() const {
+    int ancho = 0;
+    for (int i = 0; i < p->fijas && i < modelo_->columnCount(); ++i)
+        if (!isColumnHidden(i)) ancho += columnWidth(i);
+    return ancho;
+}
+
+// ---- actions ----------------------------------------------------------------
+
+void RejillaDatos::refresca() {
+    modelo_->recarga();
+    horizontalHeader()->viewport()->update();
+    p->vistaFija->horizontalHeader()->viewport()->update();
+    sincronizaFila();
+}
+
+void RejillaDatos::suspende() { modelo_->suspende(); }
+
+void RejillaDatos::reanuda() {
+    modelo_->reanuda();
+    sincronizaFila();
+}
+
+void RejillaDatos::cierraEditor() {
+    for (QTableView* v : {static_cast<QTableView*>(this), p->vistaFija}) {
+        const QModelIndex i = v->currentIndex();
+        if (!i.isValid()) continue;
+        if (QWidget* editor = v->indexWidget(i)) {
+            p->delegado->commitData(editor);
+            p->delegado->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+}
+
+bool RejillaDatos::terminaEdicion() {
+    if (!modelo_->cursor()) return true;
+    cierraEditor();
+    try {
+        modelo_->terminaFila();
+    } catch (const std::exception& e) {
+        avisa(QString::fromUtf8(e.what()));
+        return false;
+    }
+    sincronizaFila();
+    return true;
+}
+
+void RejillaDatos::insertaFila() {
+    if (!modelo_->cursor() || modelo_->soloLectura() || modelo_->cursor()->readOnly()) return;
+    if (!terminaEdicion()) return;
+    const int antes = modelo_->filaCursor();
+    try {
+        const int fila = modelo_->insertaFila(antes < 0 ? modelo_->rowCount() : antes);
+        p->volviendo = true;
+        setCurrentIndex(modelo_->index(fila, primeraColumnaEditable()));
+        p->volviendo = false;
+    } catch (const std::exception& e) {
+        p->volviendo = false;
+        avisa(QString::fromUtf8(e.what()));
+    }
+}
+
+void RejillaDatos::borraFila() {
+    auto* c = modelo_->cursor();
+    if (!c || modelo_->soloLectura() || c->readOnly()) return;
+    cierraEditor();
+    if (c->state() == dbase::Cursor::State::Insert) {
+        // A row not yet in the table: dropping it is all a deletion can do.
+        modelo_->cancelaFila();
+        sincronizaFila();
+        return;
+    }
+    if (c->isEmpty()) return;
+    if (p->confirmaBorrado && !pregunta(QString::fromUtf8(textos::BorrarRegistro))) return;
+    try {
+        if (c->state() == dbase::Cursor::State::Edit) modelo_->cancelaFila();
+        c->remove();
+        modelo_->recarga();
+    } catch (const std::exception& e) {
+        avisa(QString::fromUtf8(e.what()));
+    }
+    sincronizaFila();
+}
+
+bool RejillaDatos::pregunta(const QString& texto) {
+    ++p->dialogoPropio;
+    bool si;
+    if (p->pregunta) {
+        si = p->pregunta(texto);
+    } else {
+        QMessageBox caja(QMessageBox::Question, QString::fromUtf8(textos::TituloAtencion), texto, QMessageBox::NoButton, this);
+        QPushButton* ok = caja.addButton(QString::fromUtf8(textos::BotonOK), QMessageBox::AcceptRole);
+        caja.addButton(QString::fromUtf8(textos::BotonCancelar), QMessageBox::RejectRole);
+        caja.setDefaultButton(ok);
+        caja.exec();
+        si = caja.clickedButton() == ok;
+    }
+    --p->dialogoPropio;
+    return si;
+}
+
+void RejillaDatos::avisa(const QString& texto) {
+    ++p->dialogoPropio;
+    if (p->avisoError)
+        p->avisoError(texto);
+    else
+        QMessageBox::warning(this, QString::fromUtf8(textos::TituloError), texto);
+    --p->dialogoPropio;
+}
+
+int RejillaDatos::primeraColumnaEditable() const {
+    const QModelIndex actual = currentIndex();
+    if (actual.isValid() && !isColumnHidden(actual.column())) return actual.column();
+    for (int c = 0; c < modelo_->columnCount(); ++c)
+        if (!isColumnHidden(c)) return c;
+    return 0;
+}
+
+// Keeps the view's current row on the cursor's row (the window, the line
+// menu or a reload may have moved the cursor).
+void RejillaDatos::sincronizaFila() {
+    const int fila = modelo_->filaCursor();
+    if (fila < 0) return;
+    const QModelIndex actual = currentIndex();
+    if (actual.isValid() && actual.row() == fila) return;
+    int col = actual.isValid() ? actual.column() : -1;
+    if (col < 0 || isColumnHidden(col)) {
+        col = 0;
+        while (col < modelo_->columnCount() && isColumnHidden(col)) ++col;
+    }
+    if (col >= modelo_->columnCount()) return;
+    p->volviendo = true;
+    selectionModel()->setCurrentIndex(modelo_->index(fila, col), QItemSelectionModel::ClearAndSelect);
+    p->volviendo = false;
+}
+
+void RejillaDatos::siguienteCelda() {
+    const QModelIndex actual = currentIndex();
+    if (!actual.isValid()) return;
+    int col = actual.column() + 1;
+    while (col < modelo_->columnCount() && isColumnHidden(col)) ++col;
+    int fila = actual.row();
+    if (col >= modelo_->columnCount()) {
+        if (fila + 1 >= modelo_->rowCount()) return;
+        ++fila;
+        col = 0;
+        while (col < modelo_->columnCount() && isColumnHidden(col)) ++col;
+    }
+    setCurrentIndex(modelo_->index(fila, col));
+}
+
+// ---- events -----------------------------------------------------------------
+
+bool RejillaDatos::contiene(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
+
+void RejillaDatos::alCambiarFoco(QWidget* antes, QWidget* ahora) {
+    const bool estaba = contiene(antes), esta = contiene(ahora);
+    if (!estaba && esta) {
+        sincronizaFila();
+        emit entrada();
+    } else if (estaba && !esta && ahora && p->dialogoPropio == 0) {
+        // Leaving for another control or window: the row is finished here.
+        terminaEdicion();
+    }
+}
+
+void RejillaDatos::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (p->volviendo || !current.isValid()) {
+        repartoFoco(current);
+        return;
+    }
+    if (!previous.isValid() || current.row() != previous.row()) {
+        const int antes = modelo_->filaCursor();
+        try {
+            modelo_->irAFila(current.row());
+        } catch (const std::exception& e) {
+            avisa(QString::fromUtf8(e.what()));
+            // The row could not be posted: stay on it.
+            p->volviendo = true;
+            if (antes >= 0) selectionModel()->setCurrentIndex(modelo_->index(antes, previous.isValid() ? previous.column() : 0),
+                                                              QItemSelectionModel::ClearAndSelect);
+            p->volviendo = false;
+            return;
+        }
+        sincronizaFila();
+        if (modelo_->filaCursor() != antes) emit filaCambiada();
+    }
+    repartoFoco(currentIndex());
+}
+
+// A cell of a fixed column is edited in the overlaid view, the others here.
+void RejillaDatos::repartoFoco(const QModelIndex& i) {
+    if (!i.isValid() || p->fijas == 0 || !p->vistaFija->isVisible()) return;
+    QWidget* foco = QApplication::focusWidget();
+    if (foco != this && foco != p->vistaFija) return;
+    QWidget* destino = i.column() < p->fijas ? static_cast<QWidget*>(p->vistaFija) : this;
+    if (foco != destino) destino->setFocus(Qt::OtherFocusReason);
+}
+
+bool RejillaDatos::manejaTecla(QKeyEvent* e) {
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods == Qt::NoModifier) {
+            siguienteCelda();
+            return true;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (mods == Qt::ControlModifier) {
+            if (p->permiteBorrar) borraFila();
+            return true;
+        }
+        break;
+    case Qt::Key_Insert:
+        if (mods == Qt::NoModifier) {
+            if (p->permiteInsertar) insertaFila();
+            return true;
+        }
+        break;
+    case Qt::Key_Down:
+        if (mods == Qt::NoModifier && p->permiteInsertar && currentIndex().isValid() &&
+            currentIndex().row() == modelo_->rowCount() - 1 && modelo_->filaInsercion() < 0 &&
+            modelo_->cursor() && !modelo_->soloLectura() && !modelo_->cursor()->readOnly()) {
+            // Past the last row: a new row at the end, as in every list.
+            if (!terminaEdicion()) return true;
+            try {
+                const int fila = modelo_->insertaFila(modelo_->rowCount());
+                p->volviendo = true;
+                setCurrentIndex(modelo_->index(fila, currentIndex().column()));
+                p->volviendo = false;
+            } catch (const std::exception& ex) {
+                p->volviendo = false;
+                avisa(QString::fromUtf8(ex.what()));
+            }
+            return true;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (mods == Qt::NoModifier && modelo_->cursor() && modelo_->cursor()->state() != dbase::Cursor::State::Browse) {
+            if (!modelo_->modificada() || pregunta(QString::fromUtf8(textos::DesecharCambios))) {
+                modelo_->cancelaFila();
+                sincronizaFila();
+            }
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void RejillaDatos::keyPressEvent(QKeyEvent* event) {
+    if (manejaTecla(event)) return;
+    QTableView::keyPressEvent(event);
+}
+
+bool RejillaDatos::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == p->vistaFija && evento->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        if (manejaTecla(k)) return true;
+    }
+    if ((objeto == p->vistaFija || objeto == p->vistaFija->viewport()) && evento->type() == QEvent::ContextMenu) {
+        auto* c = static_cast<QContextMenuEvent*>(evento);
+        abreMenu(p->vistaFija->indexAt(p->vistaFija->viewport()->mapFromGlobal(c->globalPos())), c->globalPos());
+        return true;
+    }
+    return QTableView::eventFilter(objeto, evento);
+}
+
+void RejillaDatos::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (modelo_->cursor() && modelo_->cursor()->state() == dbase::Cursor::State::Browse) sincronizaFila();
+}
+
+void RejillaDatos::contextMenuEvent(QContextMenuEvent* event) {
+    abreMenu(indexAt(viewport()->mapFromGlobal(event->globalPos())), event->globalPos());
+}
+
+void RejillaDatos::abreMenu(const QModelIndex& en, const QPoint& global) {
+    if (!p->menu) return;
+    if (en.isValid()) setCurrentIndex(en);
+    p->menu->popup(global);
+}
+
+void RejillaDatos::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    colocaVistaFija();
+}
+
+void RejillaDatos::updateGeometries() {
+    QTableView::updateGeometries();
+    colocaVistaFija();
+}
+
+QModelIndex RejillaDatos::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    QModelIndex actual = QTableView::moveCursor(action, modifiers);
+    const int fijas = anchoFijas();
+    if (action == MoveLeft && actual.column() >= p->fijas && visualRect(actual).left() < fijas) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(actual).left() - fijas);
+    }
+    return actual;
+}
+
+void RejillaDatos::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.column() >= p->fijas) {
+        QTableView::scrollTo(index, hint);
+        if (index.isValid() && p->fijas > 0) {
+            const int fijas = anchoFijas();
+            const QRect r = visualRect(index);
+            if (r.left() < fijas) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + r.left() - fijas);
+        }
+        return;
+    }
+    // A fixed column never scrolls sideways: only follow the row.
+    const QRect r = visualRect(index);
+    if (r.top() < 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top());
+    else if (r.bottom() > viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + r.bottom() - viewport()->height());
+}
+
+}  // namespace widgets
