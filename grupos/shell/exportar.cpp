@@ -1,7 +1,275 @@
 #include "grupos/shell/exportar.h"
 
+#include "dbase/dbase.h"
+#include "grupos/shell/copia_fichero.h"
+#include "grupos/shell/importar_comun.h"
+#include "grupos/shell/intercambio.h"
+#include "grupos/shell/regenera_grupos.h"
+#include "widgets/panel_gradiente.h"
+
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <charconv>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace vorazo {
 
-void MuestraExportar(QWidget*, EstadoAsistente&, Dialogos&) {}
+namespace fs = std::filesystem;
+using dbase::OpenMode;
+using intercambio::abreIntercambio;
+using intercambio::clave;
+using intercambio::PrimeraFila;
+using intercambio::recorre;
+
+namespace {
+
+// A colour given as a Windows colour value (0x00BBGGRR).
+QColor colorWindows(unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+
+// Writes hours into the exchange table's HORAS, numeric or text as the other
+// program made it.
+void ponHoras(dbase::Cursor& c, double horas) {
+    const int i = c.fieldIndex("HORAS");
+    if (c.fields()[i].type != dbase::FieldType::Character) {
+        c.setDouble("HORAS", horas);
+        return;
+    }
+    char texto[32];
+    auto r = std::to_chars(texto, texto + sizeof texto, horas);
+    c.setString("HORAS", std::string_view(texto, r.ptr - texto));
+}
+
+// Update-or-append of a list table whose exchange rows are found by one field.
+// `campos` pairs exchange fields with the data-folder fields they receive.
+void exportaLista(const fs::path& vtemp, std::string_view tablaInt, const fs::path& dirDatos,
+                  std::string_view tablaDatos, const std::string& claveInt, const std::string& claveDatos,
+                  const std::vector<std::pair<std::string, std::string>>& campos) {
+    std::vector<std::string> necesarios = {claveInt};
+    for (const auto& c : campos) necesarios.push_back(c.first);
+    auto t = abreIntercambio(vtemp, tablaInt, OpenMode::Shared, necesarios);
+    dbase::Cursor d(dirDatos, tablaDatos);
+
+    PrimeraFila indice;
+    indice.carga(*t, [&] { return t->getString(claveInt); });
+    recorre(d, [&] {
+        const std::string k = d.getString(claveDatos);
+        const bool nueva = !indice.busca(*t, k);
+        if (nueva) {
+            t->append();
+            t->setString(claveInt, k);
+        } else {
+            t->edit();
+        }
+        for (const auto& [ci, cd] : campos) t->setString(ci, d.getString(cd));
+        t->post();
+        if (nueva) indice.anade(t->getString(claveInt), t->bookmark());
+    });
+}
+
+void exportaCursosYHoras(const fs::path& vtemp, const fs::path& dirDatos) {
+    auto cursost = abreIntercambio(vtemp, "Cursost", OpenMode::Shared, {"ABREV", "TURNO", "NIVEL", "CURSO"});
+    dbase::Cursor cursos(dirDatos, "Cursos");
+    auto asigcurt = abreIntercambio(vtemp, "Asigcurt", OpenMode::Shared, {"NIVEL", "CURSO", "ASIG", "HORAS"});
+    dbase::Cursor asigcur(dirDatos, "Asigcur");
+
+    // The course subjects by course key, in record order; nothing here writes them.
+    std::unordered_map<std::string, std::vector<std::pair<std::string, double>>> porCurso;
+    recorre(asigcur, [&] {
+        porCurso[asigcur.getString("TNC")].emplace_back(asigcur.getString("ASIG"), asigcur.getDouble("HORAS"));
+    });
+
+    PrimeraFila filasCurso, filasHoras;
+    filasCurso.carga(*cursost, [&] { return cursost->getString("ABREV"); });
+    filasHoras.carga(*asigcurt, [&] {
+        return clave({asigcurt->getString("NIVEL"), asigcurt->getString("CURSO"), asigcurt->getString("ASIG")});
+    });
+
+    recorre(cursos, [&] {
+        const std::string abrev = cursos.getString("ABREV");
+        const bool nuevo = !filasCurso.busca(*cursost, abrev);
+        if (nuevo) {
+            cursost->append();
+            cursost->setString("ABREV", abrev);
+        } else {
+            cursost->edit();
+        }
+        for (const char* campo : {"TURNO", "NIVEL", "CURSO"}) cursost->setString(campo, cursos.getString(campo));
+        cursost->post();
+        if (nuevo) filasCurso.anade(cursost->getString("ABREV"), cursost->bookmark());
+
+        // The hours go under the level and year as the exchange row holds them.
+        const std::string nivel = cursost->getString("NIVEL");
+        const std::string curso = cursost->getString("CURSO");
+        auto it = porCurso.find(cursost->getString("TURNO") + nivel + curso);
+        if (it == porCurso.end()) return;
+        for (const auto& [asig, horas] : it->second) {
+            const bool nueva = !filasHoras.busca(*asigcurt, clave({nivel, curso, asig}));
+            if (nueva) {
+                asigcurt->append();
+                asigcurt->setString("NIVEL", nivel);
+                asigcurt->setString("CURSO", curso);
+                asigcurt->setString("ASIG", asig);
+            } else {
+                asigcurt->edit();
+            }
+            ponHoras(*asigcurt, horas);
+            asigcurt->post();
+            if (nueva)
+                filasHoras.anade(clave({asigcurt->getString("NIVEL"), asigcurt->getString("CURSO"),
+                                        asigcurt->getString("ASIG")}),
+                                 asigcurt->bookmark());
+        }
+    });
+}
+
+void exportaGrupos(const fs::path& vtemp, const fs::path& dirDatos) {
+    static const char* const campos[] = {"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"};
+    auto t = abreIntercambio(vtemp, "grupost", OpenMode::Shared, {"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"});
+    dbase::Cursor grupos(dirDatos, "GRUPOS");
+    t->first();
+    while (!t->isEmpty()) {
+        t->remove();
+        t->first();
+    }
+    recorre(grupos, [&] {
+        t->append();
+        for (const char* campo : campos) t->setString(campo, grupos.getString(campo));
+        t->post();
+    });
+}
+
+void exportaAlumnos(const fs::path& vtemp, const fs::path& dirDatos) {
+    const auto& asigs = intercambio::nombresNumerados("ASIG");
+    const auto& divs = intercambio::nombresNumerados("DIV");
+    std::vector<std::string> necesarios = {"EXPED", "NOMBRE", "TURNO", "NIVEL", "CURSO", "GRUPO", "OPCION", "REPITE"};
+    necesarios.insert(necesarios.end(), asigs.begin(), asigs.end());
+    necesarios.insert(necesarios.end(), divs.begin(), divs.end());
+    auto t = abreIntercambio(vtemp, "alumnost", OpenMode::Shared, necesarios);
+    dbase::Cursor alum(dirDatos, "ALUM");
+    dbase::Cursor cursos(dirDatos, "Cursos");
+    cursos.setTag("TNC");
+
+    PrimeraFila indice;
+    indice.carga(*t, [&] { return t->getString("EXPED"); });
+    recorre(alum, [&] {
+        const std::string exped = alum.getString("EXPED");
+        const bool nuevo = !indice.busca(*t, exped);
+        if (nuevo) {
+            t->append();
+            t->setString("EXPED", exped);
+            // A new student takes the shift, level and year of the course;
+            // an existing one keeps those of the exchange row.
+            if (cursos.findKey(alum.getString("TNC")))
+                for (const char* campo : {"TURNO", "NIVEL", "CURSO"}) t->setString(campo, cursos.getString(campo));
+        } else {
+            t->edit();
+        }
+        t->setString("NOMBRE", alum.getString("NOMBRE"));
+        t->setString("GRUPO", alum.getString("GRUPO"));
+        t->setString("OPCION", alum.getString("OPCION"));
+        t->setBool("REPITE", alum.getBool("REPITE"));
+        for (std::size_t i = 0; i < asigs.size(); ++i) {
+            t->setString(asigs[i], alum.getString(asigs[i]));
+            t->setString(divs[i], alum.getString(divs[i]));
+        }
+        t->post();
+        if (nuevo) indice.anade(t->getString("EXPED"), t->bookmark());
+    });
+}
+
+void copiaTablas(const fs::path& vtemp, const fs::path& dirDatos) {
+    dbase::flushAll();  // the copies must hold every posted row and an index that matches
+    for (const char* nombre : {"TIPGRUP.DBF", "TIPGRUP.MDX", "CONEX.DBF", "CONEX.MDX"}) {
+        const auto origen = dbase::findFile(dirDatos, nombre);
+        if (!origen) continue;
+        const fs::path destino = dbase::findFile(vtemp, nombre).value_or(vtemp / nombre);
+        if (!CopiaFichero(destino, *origen))
+            throw dbase::Error("No se puede copiar el fichero " + origen->string() + " en " + destino.string());
+    }
+}
+
+}  // namespace
+
+void ExportaTablas(const fs::path& dirDatos, const fs::path& vtemp) {
+    std::error_code ec;
+    if (!fs::is_directory(vtemp, ec)) throw dbase::Error("No se encuentra la carpeta de intercambio " + vtemp.string());
+
+    RegeneraGrupos(dirDatos);
+    if (dbase::tableExists(vtemp, "AsigNomt"))
+        exportaLista(vtemp, "AsigNomt", dirDatos, "NOMASG", "COD", "ABREV",
+                     {{"NOMBRE", "NOMBRE"}, {"CODLARGO", "ABREV8"}});
+    if (dbase::tableExists(vtemp, "ASIGCURt") && dbase::tableExists(vtemp, "CURSOSt"))
+        exportaCursosYHoras(vtemp, dirDatos);
+    if (dbase::tableExists(vtemp, "GRUPOST")) exportaGrupos(vtemp, dirDatos);
+    if (dbase::tableExists(vtemp, "PROFT"))
+        exportaLista(vtemp, "proft", dirDatos, "PROF", "ABREV", "ABREV", {{"NOMBRE", "NOMBRE"}, {"DEPART", "DEPART"}});
+    if (dbase::tableExists(vtemp, "AULAT"))
+        exportaLista(vtemp, "aulat", dirDatos, "AULAS", "ABREV", "ABREV",
+                     {{"NOMBRE", "NOMBRE"}, {"EDIFICIO", "EDIFICIO"}});
+    if (dbase::tableExists(vtemp, "ALUMNOST")) exportaAlumnos(vtemp, dirDatos);
+    copiaTablas(vtemp, dirDatos);
+}
+
+void Exporta(const EstadoAsistente& estado) {
+    if (!estado.hayDatos()) throw dbase::Error("No hay ninguna carpeta de datos abierta");
+    intercambio::CursorEspera espera;
+    ExportaTablas(estado.DirDatos, carpetaIntercambio());
+}
+
+TExportarForm::TExportarForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogos)
+    : QDialog(owner), estado_(estado), dialogos_(dialogos) {
+    setWindowTitle("Exportar");
+    setFixedSize(388, 174);
+    setProperty("contextoAyuda", 2000);
+
+    Draw3D1 = new widgets::PanelGradiente(this);
+    Draw3D1->setGeometry(0, 0, 388, 174);
+    Draw3D1->setColores(colorWindows(16744576), colorWindows(12639424));
+
+    RichEdit1 = new QTextEdit(Draw3D1);
+    RichEdit1->setObjectName("RichEdit1");
+    RichEdit1->setGeometry(8, 8, 372, 116);
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setFocusPolicy(Qt::NoFocus);
+    RichEdit1->setStyleSheet(QString("background-color: %1;").arg(colorWindows(8454143).name()));
+    RichEdit1->setPlainText(
+        QString::fromUtf8("Pulsando \"Exportar\" los datos se exportarán a la carpeta %1.\n\n"
+                          "Los datos situados allí pueden ser utilizados por el programa de horarios para "
+                          "crear la estructura básica del horario, y por el programa de gestión del centro para "
+                          "asignar automáticamente los alumnos a los grupos.")
+            .arg(QString::fromStdString(carpetaIntercambio().string())));
+
+    BOK = new QPushButton(QString::fromUtf8("&Exportar"), Draw3D1);
+    BOK->setObjectName("BOK");
+    BOK->setGeometry(96, 136, 90, 28);
+    BOK->setDefault(true);
+    BOK->setAutoDefault(true);
+    connect(BOK, &QPushButton::clicked, this, &TExportarForm::BOKClick);
+
+    BCancelar = new QPushButton(QString::fromUtf8("&Cancelar"), Draw3D1);
+    BCancelar->setObjectName("BCancelar");
+    BCancelar->setGeometry(202, 136, 90, 28);
+    BCancelar->setAutoDefault(false);
+    connect(BCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TExportarForm::BOKClick() {
+    // Whatever happens, the dialog closes with OK once the export is over; an
+    // error is shown first, after the normal cursor is back.
+    try {
+        Exporta(estado_);
+    } catch (const std::exception& e) {
+        dialogos_.error(e.what());
+    }
+    accept();
+}
+
+void MuestraExportar(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogos) {
+    TExportarForm ExportarForm(owner, estado, dialogos);
+    ExportarForm.exec();
+}
 
 }  // namespace vorazo

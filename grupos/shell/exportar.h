@@ -4,11 +4,49 @@
 #include "grupos/shell/dialogos.h"
 #include "grupos/shell/estado.h"
 
+#include <QDialog>
+
+#include <filesystem>
+
+class QPushButton;
+class QTextEdit;
 class QWidget;
+
+namespace widgets {
+class PanelGradiente;
+}
 
 namespace vorazo {
 
 // Shows the modal dialog; returns when it closes.
 void MuestraExportar(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogos);
+
+// The work of "&Exportar" on the open data folder and the exchange folder,
+// with the hourglass shown. Errors are thrown as dbase::Error.
+void Exporta(const EstadoAsistente& estado);
+
+// The same between two given folders: rebuilds GRUPOS, brings the exchange
+// tables up to date (subject names, courses and hours, groups, teachers,
+// rooms, students) and copies TIPGRUP and CONEX with their index files there.
+// A missing exchange folder is an error, found before anything changes.
+void ExportaTablas(const std::filesystem::path& dirDatos, const std::filesystem::path& intercambio);
+
+class TExportarForm : public QDialog {
+    Q_OBJECT
+public:
+    TExportarForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogos);
+
+    widgets::PanelGradiente* Draw3D1 = nullptr;
+    QTextEdit* RichEdit1 = nullptr;
+    QPushButton* BOK = nullptr;
+    QPushButton* BCancelar = nullptr;
+
+public slots:
+    void BOKClick();
+
+private:
+    EstadoAsistente& estado_;
+    Dialogos& dialogos_;
+};
 
 }  // namespace vorazo
