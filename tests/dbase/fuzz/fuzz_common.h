@@ -1,0 +1,92 @@
+// Shared by the fuzz harnesses: a private folder for the files of one input,
+// and a walk over everything a program may read from a table.
+#pragma once
+
+#include "dbase/dbase.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fuzz {
+
+namespace fs = std::filesystem;
+
+class WorkDir {
+public:
+    WorkDir() {
+        std::string tmpl = (fs::temp_directory_path() / "dbase-fuzz-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        path_ = tmpl;
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+inline const fs::path& workDir() {
+    static WorkDir dir;
+    return dir.path();
+}
+
+inline void put(const fs::path& file, const std::uint8_t* data, std::size_t size) {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!f) std::abort();
+}
+
+inline void put(const fs::path& file, const std::vector<std::uint8_t>& bytes) { put(file, bytes.data(), bytes.size()); }
+
+// A valid file kept beside the fuzzed one (from tests/dbase/fuzz/fixed/).
+inline std::vector<std::uint8_t> fixedFile(const char* name) {
+    std::ifstream f(fs::path(DBASE_FUZZ_FIXED) / name, std::ios::binary);
+    if (!f) std::abort();
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Opens the table read-only and reads every field of every row in record
+// order and in every tag's order, looks each tag's first key up again and
+// walks backwards once. A damaged file may only end in dbase::Error.
+inline void walk(const fs::path& dir, const char* table) {
+    try {
+        dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
+        std::vector<std::string> orders = c.tagNames();
+        orders.insert(orders.begin(), std::string());
+        for (const std::string& tag : orders) {
+            c.setTag(tag);
+            for (c.first(); !c.eof(); c.next()) {
+                (void)c.recNo();
+                (void)c.position();
+                for (const dbase::FieldDef& f : c.fields()) {
+                    (void)c.getString(f.name);
+                    (void)c.isBlank(f.name);
+                    if (f.type == dbase::FieldType::Numeric || f.type == dbase::FieldType::Float)
+                        (void)c.getDouble(f.name);
+                    else if (f.type == dbase::FieldType::Logical)
+                        (void)c.getBool(f.name);
+                }
+            }
+            for (c.last(); !c.bof(); c.prior()) (void)c.recNo();
+            (void)c.recordCount();
+            // Our tags are named after their field: look the first key up again.
+            if (!tag.empty() && c.hasField(tag)) {
+                c.first();
+                if (!c.eof()) (void)c.findKey(c.getString(tag));
+            }
+        }
+    } catch (const dbase::Error&) {
+        // the expected outcome for a damaged file
+    }
+}
+
+}  // namespace fuzz
