@@ -1,10 +1,7 @@
 #include "grupos/editors/listas_logica.h"
 
 #include "grupos/shell/estado.h"
-#if __has_include("grupos/shell/regenera_grupos.h")
 #include "grupos/shell/regenera_grupos.h"
-#define VORAZO_HAY_REGENERA_GRUPOS 1
-#endif
 
 #include <algorithm>
 #include <cctype>
@@ -70,12 +67,7 @@ void LogicaLista::abre() {
         // The list is derived data: rebuilt before it is shown.
         enlace_.reset();
         tabla_.reset();
-#ifdef VORAZO_HAY_REGENERA_GRUPOS
         RegeneraGrupos(dir_);
-#else
-        // PENDIENTE: the group rebuild is not in the shell yet; the list is
-        // shown as it is stored until it lands.
-#endif
         tabla_ = std::make_unique<dbase::Cursor>(dir_, nombre_);
         tabla_->setTag("N");
         tabla_->first();

@@ -1,0 +1,120 @@
+#include "grupos/editors/ventana_lista.h"
+
+#include "grupos/shell/estado.h"
+#include "grupos/shell/menu_lineas.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QTextEdit>
+
+namespace vorazo::editores {
+
+widgets::ColumnaRejilla columna(std::string campo, int ancho, QString titulo, QString grupo, bool soloLectura) {
+    widgets::ColumnaRejilla c;
+    c.campo = std::move(campo);
+    c.ancho = ancho;
+    c.titulo = std::move(titulo);
+    c.grupo = std::move(grupo);
+    c.soloLectura = soloLectura;
+    return c;
+}
+
+VentanaLista::VentanaLista(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas, int contextoAyuda)
+    : QWidget(owner, Qt::Window), estado_(estado), menu_(menuLineas), contextoAyuda_(contextoAyuda) {}
+
+VentanaLista::~VentanaLista() { sueltaRejillas(); }
+
+void VentanaLista::sueltaRejillas() {
+    // The line menu must not act on a table that goes with this window.
+    for (auto* r : rejillas_) {
+        if (auto* c = r->cursorTabla()) SueltaTablaActual(estado_, c);
+        r->setCursor(nullptr);
+    }
+}
+
+widgets::RejillaDatos* VentanaLista::nuevaRejilla(QWidget* padre, const char* nombre) {
+    auto* r = new widgets::RejillaDatos(padre);
+    r->setObjectName(nombre);
+    r->setColores(widgets::colorWindows(kColorCeldas), widgets::colorWindows(kColorTitulos),
+                  widgets::colorWindows(kColorAlterno));
+    r->setColumnasFijas(1);
+    r->setPermiteInsertar(true);
+    r->setPermiteBorrar(true);
+    if (menu_) EnlazaRejillaLista(r, estado_, menu_);
+    // Also without the main window's menu (a window opened on its own).
+    connect(r, &widgets::RejillaDatos::entrada, this, [this, r] {
+        if (auto* c = r->cursorTabla()) estado_.TablaActual = c;
+    });
+    rejillas_.push_back(r);
+    return r;
+}
+
+void VentanaLista::enlaza(widgets::RejillaDatos* rejilla, dbase::Cursor& tabla, const widgets::EventosTabla& ev) {
+    if (ev.nuevoRegistro) rejilla->setNuevoRegistro(ev.nuevoRegistro);
+    if (ev.antesDeGrabar) rejilla->setAntesDeGrabar(ev.antesDeGrabar);
+    if (ev.trasGrabar) rejilla->setTrasGrabar(ev.trasGrabar);
+    if (ev.campoCambiado) rejilla->setCampoCambiado(ev.campoCambiado);
+    rejilla->setCursor(&tabla);
+}
+
+QSplitter* VentanaLista::divisor(QWidget* izquierda, int posicion, QWidget* derecha) {
+    auto* s = new QSplitter(Qt::Horizontal, this);
+    s->setObjectName("SplitNomAsg");
+    s->addWidget(izquierda);
+    if (!derecha) {
+        derecha = new QWidget(s);
+        derecha->setAutoFillBackground(true);
+        QPalette p = derecha->palette();
+        p.setColor(QPalette::Window, widgets::colorWindows(kColorTitulos));
+        derecha->setPalette(p);
+    }
+    s->addWidget(derecha);
+    s->setSizes({posicion, std::max(1, width() - posicion)});
+    s->setStretchFactor(0, 1);
+    return s;
+}
+
+QTextEdit* VentanaLista::textoAyuda(QWidget* padre, const QStringList& lineas) {
+    auto* t = new QTextEdit(padre);
+    t->setObjectName("RichEdit1");
+    t->setReadOnly(true);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setPlainText(lineas.join('\n'));
+    return t;
+}
+
+void VentanaLista::coloca(bool alturaDiseno, bool anchoPantalla) {
+    const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect r = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
+    const int alto = alturaDiseno ? height() : r.height() - 85;
+    const int ancho = anchoPantalla ? r.width() : width();
+    move(r.left(), r.top() + 60);
+    resize(ancho, std::max(alto, 100));
+}
+
+void VentanaLista::terminaEdiciones() {
+    for (auto* r : rejillas_)
+        if (r->cursorTabla()) r->terminaEdicion();
+}
+
+bool VentanaLista::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return QWidget::event(e);
+}
+
+void VentanaLista::showEvent(QShowEvent* e) {
+    // Activation does not always follow a show (an offscreen or busy display).
+    FormActivate();
+    QWidget::showEvent(e);
+}
+
+void VentanaLista::closeEvent(QCloseEvent* e) {
+    terminaEdiciones();
+    FormClose();
+    e->accept();
+}
+
+}  // namespace vorazo::editores
