@@ -1,0 +1,152 @@
+// The preference grid against a real teachers table: loading, the Space cycle
+// with a save per key, the split over CUAD1/CUAD2, and the cases where a key
+// must do nothing.
+#include <gtest/gtest.h>
+
+#include "carpeta.h"
+#include "selvardep/preferencias.h"
+
+using namespace selvardep;
+using prueba::Carpeta;
+using prueba::Departamento;
+
+namespace {
+
+struct Abierto {
+    std::unique_ptr<dbase::Cursor> depart, profes;
+    Preferencias pref;
+    explicit Abierto(const std::filesystem::path& dir) {
+        depart = abreTabla(dir, "Depart", kFicheroDepart, "", {});
+        profes = abreTabla(dir, "Profe", kFicheroProfes, "ABREV", {});
+        pref.prepara(*depart, *profes);
+        pref.carga(*profes);
+    }
+};
+
+}  // namespace
+
+TEST(PreferenciasTabla, EspacioCuatroVecesGuardaCadaPulsacion) {
+    Carpeta c;
+    Departamento d;
+    d.profes = {{"ANA", "Ana", std::string(70, '.'), ""}};
+    c.crea(d);
+    Abierto a(c.dir());
+    ASSERT_TRUE(a.pref.enUso());
+
+    const Celda celda{2, 6};  // position 31 even though the half hours are hidden
+    for (char esperado : std::string("pxz.")) {
+        EXPECT_EQ(a.pref.pulsa(Preferencias::Tecla::Espacio, celda, *a.profes), celda);
+        EXPECT_EQ(a.pref.celda(2, 6), esperado);
+        const std::string guardado = prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD1");
+        ASSERT_EQ(guardado.size(), 70u);
+        EXPECT_EQ(guardado[31], esperado);
+        EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD2"), "");
+    }
+}
+
+TEST(PreferenciasTabla, CargaSetentaCaracteresConYSinMediasHoras) {
+    for (int usarMH : {0, 1}) {
+        Carpeta c;
+        Departamento d;
+        d.usarMH = usarMH;
+        std::string s(70, '.');
+        s[IndiceCelda(1, 5, 7)] = 'x';  // day 3, hour 2, second half
+        s[IndiceCelda(6, 8, 7)] = 'z';  // day 5, hour 7, first half
+        d.profes = {{"ANA", "Ana", s, ""}};
+        c.crea(d);
+        Abierto a(c.dir());
+        EXPECT_EQ(a.pref.dimensiones().usarMH, usarMH);
+        EXPECT_EQ(a.pref.celda(2, 6), 'x');
+        EXPECT_EQ(a.pref.celda(7, 9), 'z');
+        EXPECT_EQ(a.pref.celda(1, 1), '.');
+        EXPECT_EQ(a.pref.celda(8, 1), '\0');   // below the last hour
+        EXPECT_EQ(a.pref.celda(1, 11), '\0');  // beyond the fifth day
+        EXPECT_EQ(a.pref.cuadro().cadena(70), s);
+    }
+}
+
+TEST(PreferenciasTabla, DoscientosCuarentaCaracteresEnDosCampos) {
+    Carpeta c;
+    Departamento d;
+    d.nHoras = 24;
+    d.usarMH = 1;
+    d.profes = {{"ANA", "Ana", std::string(200, '.'), std::string(40, 'p')},
+                {"BEA", "Bea", std::string(200, 'x'), std::string(40, 'z')}};
+    c.crea(d);
+    Abierto a(c.dir());
+    ASSERT_TRUE(a.pref.enUso());
+    // Last cell of the week: position 239, the 40th character of CUAD2.
+    EXPECT_EQ(a.pref.celda(24, 10), 'p');
+    a.pref.pulsa(Preferencias::Tecla::Espacio, {24, 10}, *a.profes);
+    EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD1"), std::string(200, '.'));
+    EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD2"), std::string(39, 'p') + "x");
+
+    // Another teacher, then back: both fields are loaded again.
+    a.profes->next();
+    a.pref.carga(*a.profes);
+    EXPECT_EQ(a.pref.celda(1, 1), 'x');
+    EXPECT_EQ(a.pref.celda(24, 10), 'z');
+    a.profes->first();
+    a.pref.carga(*a.profes);
+    EXPECT_EQ(a.pref.cuadro().cadena(240), std::string(200, '.') + std::string(39, 'p') + "x");
+}
+
+TEST(PreferenciasTabla, IntroPasaALaFilaSiguienteYGuarda) {
+    Carpeta c;
+    Departamento d;
+    d.usarMH = 1;
+    d.profes = {{"ANA", "Ana", std::string(70, '.'), ""}};
+    c.crea(d);
+    Abierto a(c.dir());
+    EXPECT_EQ(a.pref.pulsa(Preferencias::Tecla::Intro, {1, 10}, *a.profes), (Celda{2, 1}));
+    EXPECT_EQ(a.pref.pulsa(Preferencias::Tecla::Intro, {2, 3}, *a.profes), (Celda{2, 4}));
+    // Other keys change nothing but still store the string.
+    EXPECT_EQ(a.pref.pulsa(Preferencias::Tecla::Otra, {2, 3}, *a.profes), (Celda{2, 3}));
+    EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD1"), std::string(70, '.'));
+}
+
+TEST(PreferenciasTabla, CadenaVaciaOCortaNoCambiaConEspacio) {
+    Carpeta c;
+    Departamento d;
+    d.profes = {{"ANA", "Ana", "", ""}, {"BEA", "Bea", "..", ""}};
+    c.crea(d);
+    Abierto a(c.dir());
+    EXPECT_EQ(a.pref.celda(1, 1), '\0');
+    a.pref.pulsa(Preferencias::Tecla::Espacio, {1, 1}, *a.profes);
+    EXPECT_EQ(a.pref.celda(1, 1), '\0');
+    EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD1"), "");
+
+    a.profes->next();
+    a.pref.carga(*a.profes);
+    a.pref.pulsa(Preferencias::Tecla::Espacio, {1, 1}, *a.profes);  // position 0: "." -> "p"
+    a.pref.pulsa(Preferencias::Tecla::Espacio, {2, 1}, *a.profes);  // position 2: beyond the string
+    EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "BEA", "CUAD1"), "p.");
+}
+
+TEST(PreferenciasTabla, SinProfesorNadaOcurre) {
+    Carpeta c;
+    c.crea(Departamento{});
+    Abierto a(c.dir());
+    EXPECT_FALSE(a.pref.hayProfesor());
+    EXPECT_EQ(a.pref.pulsa(Preferencias::Tecla::Espacio, {1, 1}, *a.profes), (Celda{1, 1}));
+    EXPECT_EQ(a.pref.pulsa(Preferencias::Tecla::Intro, {1, 1}, *a.profes), (Celda{1, 1}));
+    EXPECT_TRUE(a.profes->isEmpty());
+    EXPECT_EQ(a.profes->state(), dbase::Cursor::State::Browse);
+}
+
+TEST(PreferenciasTabla, DepartamentoFueraDeLimitesNoEscribeNada) {
+    for (auto [dias, horas] : {std::pair{8, 5}, std::pair{5, 41}}) {
+        Carpeta c;
+        Departamento d;
+        d.nDias = dias;
+        d.nHoras = horas;
+        d.profes = {{"ANA", "Ana", std::string(200, '.'), std::string(200, '.')}};
+        c.crea(d);
+        Abierto a(c.dir());
+        ASSERT_FALSE(a.pref.enUso());
+        EXPECT_NE(a.pref.aviso()->find("No se puede"), std::string::npos);
+        EXPECT_EQ(a.pref.celda(1, 1), '\0');
+        a.pref.pulsa(Preferencias::Tecla::Espacio, {1, 1}, *a.profes);
+        EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD1"), std::string(200, '.'));
+    }
+}

@@ -1,0 +1,148 @@
+// The departments window, headless: it opens on the first teacher, follows the
+// teachers grid, saves the preference grid on every key, recounts after an
+// edit, and is never created when a table is missing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "carpeta.h"
+#include "selvardep/grid_preferencias.h"
+#include "selvardep/selvar_depart.h"
+#include "widgets/rejilla_datos.h"
+
+using namespace selvardep;
+using prueba::Carpeta;
+using prueba::Departamento;
+
+namespace {
+
+QApplication& aplicacion() {
+    static int argc = 1;
+    static char nombre[] = "test_selvardep";
+    static char* argv[] = {nombre, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+Departamento demo() {
+    Departamento d;
+    d.usarMH = 1;
+    std::string ana(70, '.');
+    ana[31] = 'x';
+    d.profes = {{"ANA", "Ana Alonso", ana, ""}, {"BEA", "Bea Blanco", std::string(70, 'z'), ""}};
+    d.asignaturas = {{"Lengua 1", 6, 4}, {"Literatura", 2, 3}};
+    d.filas = {{"Lengua 1", 2, "ANA"}, {"Lengua 1", 1, "BEA"}, {"Literatura", 2, "BEA"}};
+    return d;
+}
+
+std::unique_ptr<TFormSelvarDep> abre(const std::filesystem::path& dir, QStringList* errores = nullptr) {
+    aplicacion();
+    auto w = creaVentana(dir, [&](const QString& t) {
+        if (errores) errores->append(t);
+    });
+    if (w) {
+        w->setMuestraError([errores](const QString& t) {
+            if (errores) errores->append(t);
+        });
+    }
+    return w;
+}
+
+}  // namespace
+
+TEST(Ventana, AbreEnElPrimerProfesor) {
+    Carpeta c;
+    c.crea(demo());
+    auto w = abre(c.dir());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Veltrana Departamentos");
+    EXPECT_EQ(w->findChild<QLabel*>("LDepartSelvarDep")->text(), "Departamento: Lengua");
+    EXPECT_EQ(w->findChild<QLabel*>("LabNombreProfesor")->text(), "Ana Alonso");
+    EXPECT_EQ(w->preferencias().celda(2, 6), 'x');  // the first teacher's cells are loaded
+    EXPECT_EQ(w->TablaAsigdeProf().recordCount(), 1u);
+    EXPECT_EQ(w->IndiceCelda(1, 5), 31);
+    // Ten cell columns of 15 pixels, the hour column and the margin.
+    EXPECT_EQ(w->gridPref()->width(), 20 + 10 * 15 + 5);
+    EXPECT_TRUE(w->avisoPreferencias().isEmpty());
+}
+
+TEST(Ventana, OtroProfesorCambiaFiltroYCuadro) {
+    Carpeta c;
+    c.crea(demo());
+    auto w = abre(c.dir());
+    ASSERT_TRUE(w);
+    w->show();
+    widgets::RejillaDatos* profes = w->wwDBGridProfes();
+    profes->setCurrentIndex(profes->model()->index(1, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(w->TablaProfes().getString("ABREV"), "BEA");
+    EXPECT_EQ(w->TablaAsigdeProf().recordCount(), 2u);
+    EXPECT_EQ(w->preferencias().celda(1, 1), 'z');
+    EXPECT_EQ(w->findChild<QLabel*>("LabNombreProfesor")->text(), "Bea Blanco");
+}
+
+TEST(Ventana, EspacioEIntroEnLaCuadricula) {
+    Carpeta c;
+    c.crea(demo());
+    auto w = abre(c.dir());
+    ASSERT_TRUE(w);
+    w->show();
+    GridPreferencias* g = w->gridPref();
+    g->setFocus();
+    g->setActiva({2, 6});
+    QTest::keyClick(g, Qt::Key_Space);  // "x" -> "z"
+    EXPECT_EQ(w->preferencias().celda(2, 6), 'z');
+    EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD1")[31], 'z');
+    g->setActiva({2, 10});
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(g->activa(), (Celda{3, 1}));
+    // A click picks the cell under the mouse.
+    QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(g->xColumna(4) + 3, 4 * GridPreferencias::kAltoFila + 3));
+    EXPECT_EQ(g->activa(), (Celda{4, 4}));
+}
+
+TEST(Ventana, EditarGruposRecalculaLosTotales) {
+    Carpeta c;
+    c.crea(demo());
+    QStringList errores;
+    auto w = abre(c.dir(), &errores);
+    ASSERT_TRUE(w);
+    w->show();
+    widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
+    const int col = g->modelo()->columnaDe(kNGruposProf);
+    ASSERT_GE(col, 0);
+    ASSERT_TRUE(g->model()->setData(g->model()->index(0, col), 3, Qt::EditRole));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+    EXPECT_EQ(prueba::entero(c.dir(), "AsigDeProf", "PROF", "ANA", "THORASPROF"), 12);
+    EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 12);
+    EXPECT_EQ(prueba::entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 4);
+}
+
+TEST(Ventana, FaltaUnaTablaNoCreaLaVentana) {
+    Carpeta c;
+    c.crea(demo());
+    dbase::deleteTable(c.dir(), "Profe");
+    QStringList errores;
+    auto w = abre(c.dir(), &errores);
+    EXPECT_FALSE(w);
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].contains("\"Profe.DBF\"")) << errores[0].toStdString();
+    EXPECT_EQ(FormSelvarDep, nullptr);
+    for (QWidget* v : QApplication::topLevelWidgets()) EXPECT_FALSE(v->isVisible());
+}
+
+TEST(Ventana, DepartamentoFueraDeLimites) {
+    Carpeta c;
+    Departamento d = demo();
+    d.nDias = 8;
+    c.crea(d);
+    auto w = abre(c.dir());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->avisoPreferencias().contains("más de 7 días"));
+    EXPECT_FALSE(w->gridPref()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->findChild<QLabel*>("LabAvisoPref")->isVisibleTo(w.get()));
+}
