@@ -1,0 +1,317 @@
+// Table files as a whole: finding them whatever the letter case, creating,
+// emptying, renaming and deleting tables, and flushing every open table.
+#include "dbase/tabla.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && upperAscii(a) == upperAscii(b);
+}
+
+// Every entry of dir whose name equals fileName ignoring letter case.
+std::vector<fs::path> allMatches(const fs::path& dir, std::string_view fileName)
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (sameIgnoringCase(it->path().filename().string(), fileName))
+            out.push_back(it->path());
+    return out;
+}
+
+void removeAll(const fs::path& dir, const std::string& fileName)
+{
+    for (const fs::path& p : allMatches(dir, fileName)) {
+        std::error_code ec;
+        fs::remove(p, ec);
+        if (ec)
+            throw Error("No se puede borrar el fichero " + p.string() + ": " + ec.message());
+    }
+}
+
+// Holds the inter-process lock on an existing .dbf while its files are
+// replaced, renamed or deleted.
+class FileLock {
+public:
+    FileLock(const fs::path& dbf, const std::string& tableName)
+    {
+        fd_ = ::open(dbf.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            throw Error("La tabla " + tableName + " está en uso por otro programa");
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+void checkNotOpen(const fs::path& dir, std::string_view tableName)
+{
+    if (TableState::findOpen(dir, tableName))
+        throw Error("La tabla " + upperAscii(stripDbfExtension(tableName)) + " está en uso");
+}
+
+void put16(std::string& b, std::size_t at, std::uint32_t v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+
+void put32(std::string& b, std::size_t at, std::uint32_t v)
+{
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+void validate(const std::string& table, const TableDef& def)
+{
+    if (def.fields.empty())
+        throw Error("La tabla " + table + " necesita al menos un campo");
+    if (def.fields.size() > 255)
+        throw Error("La tabla " + table + " no puede tener más de 255 campos");
+    if (def.tags.size() > 47)
+        throw Error("La tabla " + table + " no puede tener más de 47 etiquetas");
+    std::set<std::string> names;
+    int length = 1;
+    for (const FieldDef& f : def.fields) {
+        const std::string n = upperAscii(f.name);
+        bool ok = !n.empty() && n.size() <= 10 && !(n[0] >= '0' && n[0] <= '9');
+        for (char c : n)
+            ok = ok && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+        if (!ok)
+            throw Error("El nombre de campo «" + f.name + "» no es válido para la tabla " + table);
+        if (!names.insert(n).second)
+            throw Error("La tabla " + table + " tiene el campo " + n + " repetido");
+        bool width = true;
+        switch (f.type) {
+        case FieldType::Character: width = f.width >= 1 && f.width <= 254; break;
+        case FieldType::Numeric:
+        case FieldType::Float:
+            width = f.width >= 1 && f.width <= 20 && f.decimals >= 0 &&
+                    (f.decimals == 0 || (f.decimals <= 18 && f.decimals <= f.width - 2));
+            break;
+        case FieldType::Logical: width = f.width == 1; break;
+        case FieldType::Memo: width = f.width == 10; break;
+        case FieldType::Date: width = f.width == 8; break;
+        }
+        if (!width)
+            throw Error("El campo " + n + " de la tabla " + table + " tiene una anchura no válida");
+        length += f.width;
+    }
+    if (length > 4000)
+        throw Error("Las filas de la tabla " + table + " superan los 4000 caracteres");
+}
+
+}  // namespace
+
+std::optional<fs::path> findFile(const fs::path& dir, std::string_view fileName)
+{
+    std::error_code ec;
+    const fs::path exact = dir / std::string(fileName);
+    if (fs::is_regular_file(exact, ec))
+        return exact;
+    std::optional<fs::path> found;
+    for (const fs::path& p : allMatches(dir, fileName)) {
+        if (!fs::is_regular_file(p, ec))
+            continue;
+        // Several spellings: prefer a stable choice (the smallest name).
+        if (!found || p.filename().string() < found->filename().string())
+            found = p;
+    }
+    return found;
+}
+
+bool tableExists(const fs::path& dir, std::string_view tableName)
+{
+    return findFile(dir, stripDbfExtension(tableName) + ".dbf").has_value();
+}
+
+void createTable(const fs::path& dir, std::string_view tableName, const TableDef& def)
+{
+    const std::string base = stripDbfExtension(tableName);
+    const std::string upper = upperAscii(base);
+    checkNotOpen(dir, base);
+    validate(upper, def);
+
+    // Our own tables: Windows ANSI with the Spanish driver.
+    const std::uint8_t language = 0x59;
+    std::vector<mdx::KeyField> keyFields;
+    int offset = 1;
+    bool memo = false;
+    for (const FieldDef& f : def.fields) {
+        keyFields.push_back({upperAscii(f.name), char(f.type), offset, f.width, f.decimals});
+        offset += f.width;
+        memo = memo || f.type == FieldType::Memo;
+    }
+    std::vector<mdx::TagWrite> tags;
+    std::set<std::string> tagNames;
+    std::set<std::string> indexed;
+    for (const TagDef& t : def.tags) {
+        const std::string n = upperAscii(t.name);
+        if (n.empty() || n.size() > 10 || !tagNames.insert(n).second)
+            throw Error("La etiqueta «" + t.name + "» no es válida para la tabla " + upper);
+        const auto expr = mdx::KeyExpression::parse(t.expression, keyFields, language);
+        if (!expr)
+            throw Error("La expresión «" + t.expression + "» de la etiqueta " + n + " no es válida para la tabla " +
+                        upper);
+        mdx::TagWrite w;
+        w.info.name = n;
+        w.info.expression = upperAscii(t.expression);
+        w.info.descending = t.descending;
+        w.info.type = expr->type();
+        w.info.keyLength = expr->keyLength();
+        tags.push_back(std::move(w));
+        indexed.insert(upperAscii(t.expression));
+    }
+
+    const auto existing = findFile(dir, base + ".dbf");
+    std::optional<FileLock> lock;
+    if (existing)
+        lock.emplace(*existing, upper);
+    removeAll(dir, base + ".dbf");
+    removeAll(dir, base + ".mdx");
+    removeAll(dir, base + ".dbt");
+
+    const std::uint32_t headerLength = 32 + 32 * std::uint32_t(def.fields.size()) + 1;
+    std::string h(headerLength + 1, '\0');
+    h[0] = char(memo ? 0x8B : 0x03);
+    const std::string date = todayHeaderDate();
+    h.replace(1, 3, date);
+    put16(h, 8, headerLength);
+    put16(h, 10, std::uint32_t(offset));
+    h[28] = tags.empty() ? 0 : 1;
+    h[29] = char(language);
+    std::size_t at = 32;
+    for (const FieldDef& f : def.fields) {
+        const std::string n = upperAscii(f.name);
+        h.replace(at, n.size(), n);
+        h[at + 11] = char(f.type);
+        h[at + 16] = char(f.width);
+        h[at + 17] = char(f.decimals);
+        h[at + 31] = indexed.count(n) ? 1 : 0;
+        at += 32;
+    }
+    h[at] = '\r';
+    h[at + 1] = '\x1A';
+    writeWholeFile(dir / (upper + ".DBF"), h);
+
+    if (memo) {
+        std::string m(512, '\0');
+        put32(m, 0, 1);
+        const std::string stem = upper.substr(0, 8);
+        m.replace(8, stem.size(), stem);
+        m[18] = 0x02;
+        m[19] = 0x01;
+        put16(m, 20, 512);
+        writeWholeFile(dir / (upper + ".DBT"), m);
+    }
+    if (!tags.empty())
+        mdx::writeMdx(dir / (upper + ".MDX"), upper, language, tags);
+}
+
+void emptyTable(const fs::path& dir, std::string_view tableName)
+{
+    auto st = TableState::acquire(dir, tableName, OpenMode::Shared, false);
+    st->emptyAll();
+    st->notify();
+}
+
+void renameTable(const fs::path& dir, std::string_view from, std::string_view to)
+{
+    const std::string fromBase = stripDbfExtension(from);
+    const std::string toBase = stripDbfExtension(to);
+    const std::string toUpper = upperAscii(toBase);
+    checkNotOpen(dir, fromBase);
+    checkNotOpen(dir, toBase);
+    const auto dbf = findFile(dir, fromBase + ".dbf");
+    if (!dbf)
+        throw Error("No se encuentra la tabla " + upperAscii(fromBase) + " en " + dirText(dir));
+    const bool same = sameIgnoringCase(fromBase, toBase);
+    if (!same && findFile(dir, toBase + ".dbf"))
+        throw Error("Ya existe la tabla " + toUpper + " en " + dirText(dir));
+    FileLock lock(*dbf, upperAscii(fromBase));
+
+    const auto dbt = findFile(dir, fromBase + ".dbt");
+    const auto mdxFile = findFile(dir, fromBase + ".mdx");
+    if (!same) {
+        // Leftovers of a table of the new name without its .dbf would be taken for its files.
+        removeAll(dir, toBase + ".mdx");
+        removeAll(dir, toBase + ".dbt");
+    }
+    auto move = [](const fs::path& a, const fs::path& b) {
+        std::error_code ec;
+        fs::rename(a, b, ec);
+        if (ec)
+            throw Error("No se puede cambiar el nombre del fichero " + a.string() + ": " + ec.message());
+    };
+    if (mdxFile) {
+        // The index records the table's name: write it again under the new one.
+        std::optional<mdx::MdxRead> read;
+        try {
+            read = mdx::readMdx(*mdxFile);
+        } catch (const Error&) {
+            read.reset();  // a damaged index is moved as it is; opening the table reports it
+        }
+        const fs::path target = dir / (toUpper + ".MDX");
+        if (read) {
+            std::vector<mdx::TagWrite> tags;
+            for (const mdx::TagRead& t : read->tags) {
+                mdx::TagWrite w;
+                w.info = t.info;
+                for (std::size_t i = 0; i < t.records.size() && i < t.keys.size(); ++i)
+                    w.entries.emplace_back(t.keys[i], t.records[i]);
+                tags.push_back(std::move(w));
+            }
+            mdx::writeMdx(target, toUpper, read->language, tags);
+            if (*mdxFile != target) {
+                std::error_code ec;
+                fs::remove(*mdxFile, ec);
+            }
+        } else {
+            move(*mdxFile, target);
+        }
+    }
+    if (dbt)
+        move(*dbt, dir / (toUpper + ".DBT"));
+    move(*dbf, dir / (toUpper + ".DBF"));
+}
+
+void deleteTable(const fs::path& dir, std::string_view tableName)
+{
+    const std::string base = stripDbfExtension(tableName);
+    checkNotOpen(dir, base);
+    const auto dbf = findFile(dir, base + ".dbf");
+    std::optional<FileLock> lock;
+    if (dbf)
+        lock.emplace(*dbf, upperAscii(base));
+    removeAll(dir, base + ".mdx");
+    removeAll(dir, base + ".dbt");
+    removeAll(dir, base + ".dbf");
+}
+
+void flushAll() { TableState::flushAllOpen(); }
+
+}  // namespace dbase

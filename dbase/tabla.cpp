@@ -1,0 +1,1015 @@
+// Shared state of an open table: reading the .dbf, writing rows, the memo
+// file, tag orders, the registry of open tables and the inter-process lock.
+#include "dbase/tabla.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+
+// ---- Small helpers -------------------------------------------------------------
+
+std::string upperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+std::string stripDbfExtension(std::string_view tableName)
+{
+    if (tableName.size() > 4 && upperAscii(tableName.substr(tableName.size() - 4)) == ".DBF")
+        tableName.remove_suffix(4);
+    return std::string(tableName);
+}
+
+std::string dirText(const fs::path& dir)
+{
+    std::string s = dir.string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+std::string_view trimRight(std::string_view s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    s = trimRight(s);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return s;
+}
+
+bool parseNumber(std::string_view text, double& out)
+{
+    text = trimBlanks(text);
+    if (text.empty()) {
+        out = 0.0;
+        return true;
+    }
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    double v = 0.0;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size())
+        return false;
+    out = v;
+    return true;
+}
+
+void throwDamaged(const fs::path& file, const std::string& what)
+{
+    throw Error("El fichero " + file.string() + " está dañado: " + what);
+}
+
+void throwWriteError(const fs::path& file, int err)
+{
+    throw Error("No se puede escribir en el fichero " + file.string() + ": " + std::strerror(err));
+}
+
+std::string todayHeaderDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::string d(3, '\0');
+    d[0] = char(tm.tm_year & 0xFF);
+    d[1] = char(tm.tm_mon + 1);
+    d[2] = char(tm.tm_mday);
+    return d;
+}
+
+void writeWholeFile(const fs::path& file, const std::string& bytes)
+{
+    const int f = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (f < 0)
+        throwWriteError(file, errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(f, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(f);
+            throwWriteError(file, err);
+        }
+        done += std::size_t(n);
+    }
+    if (::close(f) != 0)
+        throwWriteError(file, errno);
+}
+
+namespace {
+
+std::uint32_t get32(const char* p)
+{
+    return std::uint32_t(std::uint8_t(p[0])) | std::uint32_t(std::uint8_t(p[1])) << 8 |
+           std::uint32_t(std::uint8_t(p[2])) << 16 | std::uint32_t(std::uint8_t(p[3])) << 24;
+}
+
+std::uint16_t get16(const char* p) { return std::uint16_t(std::uint8_t(p[0]) | std::uint8_t(p[1]) << 8); }
+
+void put32(char* p, std::uint32_t v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    p[2] = char((v >> 16) & 0xFF);
+    p[3] = char((v >> 24) & 0xFF);
+}
+
+// Reads exactly n bytes at off; false when the file is shorter.
+bool preadAll(int f, char* out, std::size_t n, std::uint64_t off)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(f, out + done, n - done, off_t(off + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return false;
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+// Registry of open tables of this process, keyed by canonical .dbf path.
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::weak_ptr<TableState>>& registry()
+{
+    static std::map<std::string, std::weak_ptr<TableState>> r;
+    return r;
+}
+
+std::string canonicalKey(const fs::path& p)
+{
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p.string() : c.string();
+}
+
+}  // namespace
+
+// ---- Tag order ----------------------------------------------------------------------
+
+int TagState::compareKey(std::uint8_t language, std::string_view key, std::uint32_t r) const
+{
+    int k = 0;
+    if (expr)
+        k = mdx::compareKeys(info.type, language, key, keyOf(r));
+    return info.descending ? -k : k;
+}
+
+int TagState::compare(std::uint8_t language, std::uint32_t a, std::uint32_t b) const
+{
+    if (a == b)
+        return 0;
+    if (!expr) {
+        const std::uint32_t ra = a <= rank.size() ? rank[a - 1] : 0xFFFFFFFFu;
+        const std::uint32_t rb = b <= rank.size() ? rank[b - 1] : 0xFFFFFFFFu;
+        if (ra != rb)
+            return ra < rb ? -1 : 1;
+        return a < b ? -1 : 1;
+    }
+    int k = mdx::compareKeys(info.type, language, keyOf(a), keyOf(b));
+    if (info.descending)
+        k = -k;
+    if (k != 0)
+        return k;
+    return a < b ? -1 : 1;
+}
+
+// ---- Registry and opening ------------------------------------------------------------
+
+std::shared_ptr<TableState> TableState::findOpen(const fs::path& dir, std::string_view tableName)
+{
+    const std::string base = stripDbfExtension(tableName);
+    const auto found = findFile(dir, base + ".dbf");
+    if (!found)
+        return nullptr;
+    const std::string key = canonicalKey(*found);
+    std::lock_guard<std::mutex> guard(registryMutex());
+    auto it = registry().find(key);
+    if (it == registry().end())
+        return nullptr;
+    auto st = it->second.lock();
+    if (!st || st->ownerPid != ::getpid())
+        return nullptr;
+    return st;
+}
+
+std::shared_ptr<TableState> TableState::acquire(const fs::path& dir, std::string_view tableName, OpenMode mode,
+                                                bool forCursor)
+{
+    const std::string base = stripDbfExtension(tableName);
+    const std::string upper = upperAscii(base);
+    const auto found = findFile(dir, base + ".dbf");
+    if (!found)
+        throw Error("No se encuentra la tabla " + upper + " en " + dirText(dir));
+    const std::string key = canonicalKey(*found);
+
+    std::shared_ptr<TableState> st;
+    {
+        std::lock_guard<std::mutex> guard(registryMutex());
+        auto it = registry().find(key);
+        if (it != registry().end()) {
+            st = it->second.lock();
+            if (st && st->ownerPid != ::getpid())
+                st.reset();  // inherited across fork: that state belongs to the parent
+        }
+    }
+    if (st) {
+        if (forCursor) {
+            if (st->exclusive || (mode == OpenMode::Exclusive && st->cursors > 0))
+                throw Error("La tabla " + upper + " está en uso");
+        }
+        st->upgradeLock(forCursor ? mode : OpenMode::Shared);
+    } else {
+        st = std::make_shared<TableState>();
+        st->dir = dir;
+        st->dbfPath = *found;
+        st->key = key;
+        st->name = upper;
+        st->ownerPid = ::getpid();
+        st->load(forCursor ? mode : OpenMode::Shared);
+        std::lock_guard<std::mutex> guard(registryMutex());
+        registry()[key] = st;
+    }
+    if (forCursor) {
+        ++st->cursors;
+        if (mode == OpenMode::Exclusive)
+            st->exclusive = true;
+    }
+    return st;
+}
+
+void TableState::flushAllOpen()
+{
+    std::vector<std::shared_ptr<TableState>> open;
+    {
+        std::lock_guard<std::mutex> guard(registryMutex());
+        for (auto& [k, w] : registry())
+            if (auto st = w.lock(); st && st->ownerPid == ::getpid())
+                open.push_back(st);
+    }
+    for (auto& st : open)
+        st->flush();
+}
+
+TableState::~TableState()
+{
+    if (ownerPid == ::getpid()) {
+        try {
+            flush();
+        } catch (...) {
+            // A stale index is rebuilt on the next open; nothing better to do here.
+        }
+        std::lock_guard<std::mutex> guard(registryMutex());
+        auto it = registry().find(key);
+        if (it != registry().end() && it->second.expired())
+            registry().erase(it);
+    }
+    if (memo.fd >= 0)
+        ::close(memo.fd);
+    if (fd >= 0)
+        ::close(fd);  // releases the lock
+}
+
+void TableState::upgradeLock(OpenMode mode)
+{
+    const Lock need = mode == OpenMode::ReadOnly ? Lock::Shared : Lock::Exclusive;
+    if (int(lock) >= int(need))
+        return;
+    if (::flock(fd, (need == Lock::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        // A failed conversion may have dropped the lock we had: take it back.
+        if (lock == Lock::Shared)
+            ::flock(fd, LOCK_SH | LOCK_NB);
+        throw Error("La tabla " + name + " está en uso por otro programa");
+    }
+    lock = need;
+}
+
+void TableState::load(OpenMode mode)
+{
+    fd = ::open(dbfPath.c_str(), O_RDWR | O_CLOEXEC);
+    fileWritable = fd >= 0;
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(dbfPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error("No se puede abrir el fichero " + dbfPath.string() + ": " + std::strerror(errno));
+    upgradeLock(mode);
+
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0)
+        throw Error("No se puede leer el fichero " + dbfPath.string() + ": " + std::strerror(errno));
+    const std::uint64_t fileSize = std::uint64_t(sb.st_size);
+    if (fileSize < 32)
+        throwDamaged(dbfPath, "es demasiado corto para ser una tabla");
+
+    char h[32];
+    if (!preadAll(fd, h, 32, 0))
+        throwDamaged(dbfPath, "no se puede leer la cabecera");
+    versionByte = std::uint8_t(h[0]);
+    if ((versionByte & 0x07) != 0x03 || versionByte == 0xFB || versionByte == 0xF5 || versionByte == 0x43 ||
+        versionByte == 0x63 || versionByte == 0xCB)
+        throwDamaged(dbfPath, "su versión (" + std::to_string(versionByte) + ") no es de dBASE III ni IV");
+    const std::uint32_t declared = get32(h + 4);
+    headerLength = get16(h + 8);
+    recordLength = get16(h + 10);
+    language = std::uint8_t(h[29]);
+    codePage = codePageOf(language);
+    if (headerLength < 32 + 32 + 1 || headerLength > fileSize)
+        throwDamaged(dbfPath, "la longitud de la cabecera (" + std::to_string(headerLength) + ") no es válida");
+    if (recordLength < 2)
+        throwDamaged(dbfPath, "la longitud de las filas (" + std::to_string(recordLength) + ") no es válida");
+
+    header.resize(headerLength);
+    if (!preadAll(fd, header.data(), headerLength, 0))
+        throwDamaged(dbfPath, "no se puede leer la cabecera");
+
+    // Field descriptors up to the 0x0D terminator.
+    int offset = 1;
+    for (std::uint32_t at = 32; at < headerLength && header[at] != '\r'; at += 32) {
+        if (at + 32 > headerLength)
+            throwDamaged(dbfPath, "la lista de campos no termina");
+        const char* d = header.data() + at;
+        std::string fname(d, strnlen(d, 11));
+        for (char c : fname)
+            if (std::uint8_t(c) < 0x20 || std::uint8_t(c) >= 0x7F)
+                throwDamaged(dbfPath, "un campo tiene un nombre no válido");
+        if (fname.empty())
+            throwDamaged(dbfPath, "un campo no tiene nombre");
+        FieldDef f;
+        f.name = upperAscii(fname);
+        const char type = d[11];
+        f.width = std::uint8_t(d[16]);
+        f.decimals = std::uint8_t(d[17]);
+        switch (type) {
+        case 'C':
+            f.type = FieldType::Character;
+            f.decimals = 0;
+            break;
+        case 'N':
+        case 'F':
+            f.type = type == 'N' ? FieldType::Numeric : FieldType::Float;
+            if (f.width > 32 || (f.decimals > 0 && f.decimals >= f.width))
+                throwDamaged(dbfPath, "el campo " + f.name + " tiene una anchura no válida");
+            break;
+        case 'L':
+            f.type = FieldType::Logical;
+            f.decimals = 0;
+            if (f.width != 1)
+                throwDamaged(dbfPath, "el campo " + f.name + " tiene una anchura no válida");
+            break;
+        case 'M':
+            f.type = FieldType::Memo;
+            f.decimals = 0;
+            if (f.width != 10)
+                throwDamaged(dbfPath, "el campo " + f.name + " tiene una anchura no válida");
+            hasMemoFields = true;
+            break;
+        case 'D':
+            f.type = FieldType::Date;
+            f.decimals = 0;
+            if (f.width != 8)
+                throwDamaged(dbfPath, "el campo " + f.name + " tiene una anchura no válida");
+            break;
+        default:
+            throwDamaged(dbfPath, "el campo " + f.name + " es de un tipo desconocido");
+        }
+        if (f.width < 1)
+            throwDamaged(dbfPath, "el campo " + f.name + " tiene anchura 0");
+        if (fieldMap.count(f.name))
+            throwDamaged(dbfPath, "el campo " + f.name + " está repetido");
+        fieldMap.emplace(f.name, int(fields.size()));
+        offsets.push_back(offset);
+        offset += f.width;
+        fields.push_back(std::move(f));
+    }
+    if (fields.empty())
+        throwDamaged(dbfPath, "no tiene campos");
+    if (std::uint32_t(offset) != recordLength)
+        throwDamaged(dbfPath, "la longitud de las filas (" + std::to_string(recordLength) +
+                                  ") no es la suma de sus campos (" + std::to_string(offset) + ")");
+    blankRecord.assign(recordLength, ' ');
+
+    // Rows: a truncated last row leaves the whole rows, read-only.
+    const std::uint64_t room = (fileSize - headerLength) / recordLength;
+    count = declared;
+    if (std::uint64_t(declared) > room) {
+        count = std::uint32_t(room);
+        readOnlyReason = "El fichero " + dbfPath.string() + " está dañado: declara " + std::to_string(declared) +
+                         " filas y solo tiene " + std::to_string(count) + " completas; se abre solo para lectura";
+    }
+    data.resize(std::size_t(count) * recordLength);
+    if (!data.empty() && !preadAll(fd, data.data(), data.size(), headerLength))
+        throwDamaged(dbfPath, "no se pueden leer las filas");
+
+    if (hasMemoFields || (versionByte & 0x80))
+        openMemo();
+    if (header[28] != 0)
+        loadIndex();
+    if (mdxDirty && readOnlyReason.empty() && lock == Lock::Exclusive && fileWritable)
+        writeIndex();
+}
+
+void TableState::openMemo()
+{
+    memo.dbase4 = (versionByte & 0x08) != 0 || versionByte == 0x03;
+    const fs::path stem = dbfPath.stem();
+    const auto found = findFile(dbfPath.parent_path(), stem.string() + ".dbt");
+    if (!found)
+        return;  // memo reads then report the missing file
+    memo.path = *found;
+    memo.fd = ::open(found->c_str(), (fileWritable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (memo.fd < 0)
+        memo.fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    if (memo.fd < 0)
+        throw Error("No se puede abrir el fichero " + found->string() + ": " + std::strerror(errno));
+    struct stat sb {};
+    ::fstat(memo.fd, &sb);
+    memo.size = std::uint64_t(sb.st_size);
+    if (memo.dbase4) {
+        char h[22];
+        if (memo.size < 22 || !preadAll(memo.fd, h, 22, 0))
+            throwDamaged(memo.path, "la cabecera es demasiado corta");
+        std::uint32_t bs = get16(h + 20);
+        if (bs == 0)
+            bs = 512;
+        if (bs < 64)
+            throwDamaged(memo.path, "el tamaño de bloque (" + std::to_string(bs) + ") no es válido");
+        memo.blockSize = bs;
+    } else {
+        memo.blockSize = 512;
+    }
+}
+
+std::vector<mdx::KeyField> TableState::keyFields() const
+{
+    std::vector<mdx::KeyField> out;
+    out.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out.push_back({fields[i].name, char(fields[i].type), offsets[i], fields[i].width, fields[i].decimals});
+    return out;
+}
+
+void TableState::computeKeys(TagState& tag)
+{
+    const std::size_t len = std::size_t(tag.info.keyLength);
+    tag.keys.resize(std::size_t(count) * len);
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        const std::string k = tag.expr->key(rec(r));
+        std::memcpy(tag.keys.data() + std::size_t(r - 1) * len, k.data(), std::min(len, k.size()));
+    }
+}
+
+void TableState::loadIndex()
+{
+    const auto found = findFile(dbfPath.parent_path(), dbfPath.stem().string() + ".mdx");
+    if (!found)
+        return;  // the tags are unknown without the file: open without them
+    mdxPath = *found;
+    const mdx::MdxRead file = mdx::readMdx(mdxPath);
+    if (file.language != 0 && file.language != language)
+        mdxDirty = true;
+    const auto kf = keyFields();
+    for (const mdx::TagRead& t : file.tags) {
+        TagState tag;
+        tag.info = t.info;
+        tag.expr = mdx::KeyExpression::parse(t.info.expression, kf, language);
+        if (!tag.expr) {
+            if (readOnlyReason.empty())
+                readOnlyReason = "La tabla " + name + " no se puede modificar: la expresión «" + t.info.expression +
+                                 "» de su etiqueta " + t.info.name + " no la sabe mantener este programa";
+            // Its order is the one in the file, for reading.
+            tag.rank.assign(count, 0xFFFFFFFFu);
+            for (std::uint32_t r : t.records)
+                if (r >= 1 && r <= count && tag.rank[r - 1] == 0xFFFFFFFFu) {
+                    tag.rank[r - 1] = std::uint32_t(tag.order.size());
+                    tag.order.push_back(r);
+                }
+            tag.stale = true;  // records missing from the file's tree go last
+            tags.push_back(std::move(tag));
+            continue;
+        }
+        bool matches = tag.expr->type() == t.info.type && tag.expr->keyLength() == t.info.keyLength;
+        tag.info.type = tag.expr->type();
+        tag.info.keyLength = tag.expr->keyLength();
+        computeKeys(tag);
+        const std::size_t len = std::size_t(tag.info.keyLength);
+        if (matches && t.records.size() == count && t.keys.size() == count) {
+            std::vector<bool> seen(std::size_t(count) + 1, false);
+            for (std::size_t i = 0; i < t.records.size() && matches; ++i) {
+                const std::uint32_t r = t.records[i];
+                if (r < 1 || r > count || seen[r] || t.keys[i].size() != len) {
+                    matches = false;
+                    break;
+                }
+                seen[r] = true;
+                const std::string_view mine = tag.keyOf(r);
+                if (tag.info.type == mdx::KeyType::Character ? mine != t.keys[i]
+                                                             : mdx::compareKeys(tag.info.type, language, mine,
+                                                                                t.keys[i]) != 0)
+                    matches = false;
+                else if (i > 0) {
+                    int k = mdx::compareKeys(tag.info.type, language, t.keys[i - 1], t.keys[i]);
+                    if (tag.info.descending)
+                        k = -k;
+                    if (k > 0)
+                        matches = false;
+                }
+            }
+        } else {
+            matches = false;
+        }
+        if (matches) {
+            // The file's order, with equal keys put in record order.
+            tag.order = t.records;
+            std::size_t i = 0;
+            while (i < tag.order.size()) {
+                std::size_t j = i + 1;
+                while (j < tag.order.size() &&
+                       mdx::compareKeys(tag.info.type, language, tag.keyOf(tag.order[i]), tag.keyOf(tag.order[j])) == 0)
+                    ++j;
+                if (j - i > 1)
+                    std::sort(tag.order.begin() + std::ptrdiff_t(i), tag.order.begin() + std::ptrdiff_t(j));
+                i = j;
+            }
+            tag.stale = false;
+        } else {
+            mdxDirty = true;
+            tag.stale = true;
+        }
+        tags.push_back(std::move(tag));
+    }
+}
+
+int TableState::fieldIndex(std::string_view fieldName) const
+{
+    char buf[16];
+    if (fieldName.size() >= sizeof buf)
+        return -1;
+    for (std::size_t i = 0; i < fieldName.size(); ++i) {
+        const char c = fieldName[i];
+        buf[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    const auto it = fieldMap.find(std::string(buf, fieldName.size()));
+    return it == fieldMap.end() ? -1 : it->second;
+}
+
+int TableState::requireField(std::string_view fieldName) const
+{
+    const int i = fieldIndex(fieldName);
+    if (i < 0)
+        throw Error("La tabla " + name + " no tiene el campo " + upperAscii(fieldName));
+    return i;
+}
+
+void TableState::checkWritable() const
+{
+    if (!readOnlyReason.empty())
+        throw Error(readOnlyReason);
+    if (!fileWritable)
+        throw Error("No se puede escribir en el fichero " + dbfPath.string() + ": no hay permiso de escritura");
+    if (lock != Lock::Exclusive)
+        throw Error("La tabla " + name + " está abierta solo para lectura");
+}
+
+// ---- Writing rows -------------------------------------------------------------------
+
+void TableState::pwriteAll(int file, const fs::path& path, const char* bytes, std::size_t n, std::uint64_t off)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::pwrite(file, bytes + done, n - done, off_t(off + done));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            throwWriteError(path, errno);
+        }
+        done += std::size_t(w);
+    }
+}
+
+void TableState::touchDate()
+{
+    if (dateWritten)
+        return;
+    const std::string d = todayHeaderDate();
+    std::memcpy(header.data() + 1, d.data(), 3);
+}
+
+void TableState::writeHeaderPrefix()
+{
+    pwriteAll(fd, dbfPath, header.data(), 32, 0);
+    dateWritten = true;
+}
+
+void TableState::recordChange(std::uint32_t r)
+{
+    ++version;
+    log.emplace_back(version, r);
+    while (log.size() > 512) {
+        logStart = log.front().first;
+        log.pop_front();
+    }
+}
+
+void TableState::writeRecord(std::uint32_t r, const char* bytes)
+{
+    checkWritable();
+    if (r < 1 || r > count)
+        throw Error("La fila " + std::to_string(r) + " de la tabla " + name + " ya no existe");
+    pwriteAll(fd, dbfPath, bytes, recordLength, std::uint64_t(headerLength) + std::uint64_t(r - 1) * recordLength);
+    if (!dateWritten) {
+        touchDate();
+        writeHeaderPrefix();
+    }
+    for (TagState& tag : tags) {
+        const std::string k = tag.expr->key(bytes);
+        const std::string_view old = tag.keyOf(r);
+        if (old == k)
+            continue;
+        mdxDirty = true;
+        if (!tag.stale && tag.users > 0) {
+            auto cmp = [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; };
+            auto it = std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp);
+            if (it != tag.order.end() && *it == r)
+                tag.order.erase(it);
+            else
+                tag.stale = true;
+            std::memcpy(tag.keys.data() + std::size_t(r - 1) * std::size_t(tag.info.keyLength), k.data(), k.size());
+            if (!tag.stale)
+                tag.order.insert(std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp), r);
+        } else {
+            tag.stale = true;
+            std::memcpy(tag.keys.data() + std::size_t(r - 1) * std::size_t(tag.info.keyLength), k.data(), k.size());
+        }
+    }
+    std::memcpy(data.data() + std::size_t(r - 1) * recordLength, bytes, recordLength);
+    recordChange(r);
+}
+
+std::uint32_t TableState::appendRecord(const char* bytes)
+{
+    checkWritable();
+    if (count == 0xFFFFFFFEu)
+        throw Error("La tabla " + name + " no admite más filas");
+    // The row over the old end mark, a new end mark, then the count: a crash
+    // loses at most this row.
+    std::string out(bytes, recordLength);
+    out += '\x1A';
+    pwriteAll(fd, dbfPath, out.data(), out.size(), std::uint64_t(headerLength) + std::uint64_t(count) * recordLength);
+    const std::uint32_t r = count + 1;
+    touchDate();
+    put32(header.data() + 4, r);
+    writeHeaderPrefix();
+
+    count = r;
+    data.insert(data.end(), bytes, bytes + recordLength);
+    for (TagState& tag : tags) {
+        const std::string k = tag.expr->key(bytes);
+        tag.keys.append(k.data(), std::size_t(tag.info.keyLength));
+        mdxDirty = true;
+        if (!tag.stale && tag.users > 0) {
+            auto cmp = [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; };
+            tag.order.insert(std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp), r);
+        } else {
+            tag.stale = true;
+        }
+    }
+    recordChange(r);
+    return r;
+}
+
+void TableState::markDeleted(std::uint32_t r)
+{
+    checkWritable();
+    if (r < 1 || r > count)
+        return;
+    const char mark = '*';
+    pwriteAll(fd, dbfPath, &mark, 1, std::uint64_t(headerLength) + std::uint64_t(r - 1) * recordLength);
+    if (!dateWritten) {
+        touchDate();
+        writeHeaderPrefix();
+    }
+    data[std::size_t(r - 1) * recordLength] = mark;
+    recordChange(r);
+}
+
+void TableState::emptyAll()
+{
+    checkWritable();
+    touchDate();
+    put32(header.data() + 4, 0);
+    writeHeaderPrefix();
+    const char eof = '\x1A';
+    pwriteAll(fd, dbfPath, &eof, 1, headerLength);
+    if (::ftruncate(fd, off_t(headerLength) + 1) != 0)
+        throwWriteError(dbfPath, errno);
+    count = 0;
+    data.clear();
+    data.shrink_to_fit();
+    for (TagState& tag : tags) {
+        tag.keys.clear();
+        tag.order.clear();
+        tag.rank.clear();
+        tag.stale = false;
+    }
+    if (memo.fd >= 0 && memo.dbase4 && fileWritable) {
+        std::string block(memo.blockSize, '\0');
+        if (!preadAll(memo.fd, block.data(), std::min<std::uint64_t>(memo.blockSize, memo.size), 0))
+            block.assign(memo.blockSize, '\0');
+        put32(block.data(), 1);
+        pwriteAll(memo.fd, memo.path, block.data(), block.size(), 0);
+        if (::ftruncate(memo.fd, off_t(memo.blockSize)) != 0)
+            throwWriteError(memo.path, errno);
+        memo.size = memo.blockSize;
+    }
+    ++version;
+    resetVersion = version;
+    logStart = version;
+    log.clear();
+    mdxDirty = !tags.empty();
+    if (mdxDirty)
+        writeIndex();
+}
+
+void TableState::notify()
+{
+    // Listeners may add or remove listeners: call a copy.
+    const auto copy = listeners;
+    for (const auto& l : copy)
+        if (l.fn)
+            l.fn();
+}
+
+// ---- Memo file --------------------------------------------------------------------------
+
+std::string TableState::readMemo(std::string_view pointerField) const
+{
+    const std::string_view p = trimBlanks(pointerField);
+    if (p.empty())
+        return {};
+    std::uint64_t block = 0;
+    for (char c : p) {
+        if (c < '0' || c > '9')
+            throwDamaged(dbfPath, "un puntero de memo no es un número («" + std::string(p) + "»)");
+        block = block * 10 + std::uint64_t(c - '0');
+    }
+    if (block == 0)
+        return {};
+    if (memo.fd < 0)
+        throw Error("No se encuentra el fichero de memos de la tabla " + name);
+    const std::uint64_t off = block * memo.blockSize;
+    if (off >= memo.size)
+        throwDamaged(memo.path, "el memo del bloque " + std::to_string(block) + " está fuera del fichero");
+    if (memo.dbase4) {
+        char h[8];
+        if (off + 8 <= memo.size && preadAll(memo.fd, h, 8, off) && std::uint8_t(h[0]) == 0xFF &&
+            std::uint8_t(h[1]) == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+            const std::uint32_t len = get32(h + 4);
+            if (len < 8 || off + len > memo.size)
+                throwDamaged(memo.path, "el memo del bloque " + std::to_string(block) + " tiene una longitud no válida");
+            std::string text(len - 8, '\0');
+            if (!preadAll(memo.fd, text.data(), text.size(), off + 8))
+                throwDamaged(memo.path, "no se puede leer el memo del bloque " + std::to_string(block));
+            return text;
+        }
+    }
+    // dBASE III memo: text up to the first 0x1A.
+    std::string text;
+    std::uint64_t at = off;
+    char buf[512];
+    while (at < memo.size) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(sizeof buf, memo.size - at));
+        if (!preadAll(memo.fd, buf, n, at))
+            break;
+        const char* end = static_cast<const char*>(std::memchr(buf, 0x1A, n));
+        if (end) {
+            text.append(buf, std::size_t(end - buf));
+            return text;
+        }
+        text.append(buf, n);
+        at += n;
+    }
+    return text;
+}
+
+std::string TableState::writeMemo(std::string_view bytes, std::string_view oldPointerField)
+{
+    if (bytes.empty())
+        return std::string(10, ' ');
+    if (memo.fd < 0)
+        throw Error("No se encuentra el fichero de memos de la tabla " + name);
+    if (!memo.dbase4)
+        throw Error("La tabla " + name + " guarda sus memos en el formato de dBASE III, que este programa no modifica");
+    if (bytes.size() > 0x7FFFFFF0u)
+        throw Error("El memo es demasiado largo para la tabla " + name);
+    const std::uint64_t bs = memo.blockSize;
+    const std::uint64_t total = 8 + bytes.size();
+    const std::uint64_t need = (total + bs - 1) / bs;
+    std::string out(std::size_t(need * bs), '\0');
+    out[0] = char(0xFF);
+    out[1] = char(0xFF);
+    out[2] = 0x08;
+    out[3] = 0x00;
+    put32(out.data() + 4, std::uint32_t(total));
+    std::memcpy(out.data() + 8, bytes.data(), bytes.size());
+
+    // A replacement that fits in the old memo's blocks goes in place.
+    std::uint64_t oldBlock = 0;
+    const std::string_view op = trimBlanks(oldPointerField);
+    bool digits = !op.empty() && op.size() <= 10;
+    for (char c : op)
+        if (c < '0' || c > '9')
+            digits = false;
+    if (digits)
+        for (char c : op)
+            oldBlock = oldBlock * 10 + std::uint64_t(c - '0');
+    if (oldBlock > 0 && (oldBlock + 1) * bs <= memo.size) {
+        char h[8];
+        if (preadAll(memo.fd, h, 8, oldBlock * bs) && std::uint8_t(h[0]) == 0xFF && std::uint8_t(h[1]) == 0xFF &&
+            h[2] == 0x08 && h[3] == 0x00) {
+            const std::uint64_t oldBlocks = (std::uint64_t(get32(h + 4)) + bs - 1) / bs;
+            if (need <= oldBlocks && (oldBlock + need) * bs <= memo.size) {
+                pwriteAll(memo.fd, memo.path, out.data(), out.size(), oldBlock * bs);
+                return oldPointerField.size() == 10 ? std::string(oldPointerField) : std::string(10, ' ');
+            }
+        }
+    }
+
+    // Otherwise at the end of the free chain, which is also the end of the file.
+    const std::uint64_t fileBlocks = (memo.size + bs - 1) / bs;
+    std::uint64_t linkAt = 0;
+    char h[8];
+    if (!preadAll(memo.fd, h, 4, 0))
+        throwDamaged(memo.path, "no se puede leer la cabecera");
+    std::uint64_t next = get32(h);
+    for (std::uint64_t steps = 0; next != 0 && next < fileBlocks && steps <= fileBlocks; ++steps) {
+        if (!preadAll(memo.fd, h, 8, next * bs))
+            break;
+        if (std::uint8_t(h[0]) == 0xFF && std::uint8_t(h[1]) == 0xFF)
+            break;  // a memo in use, not a free area: the chain is broken here
+        linkAt = next * bs;
+        next = get32(h);
+    }
+    const std::uint64_t at = std::max(next, fileBlocks);
+    if (at + need > 0xFFFFFFFFu)
+        throw Error("El fichero de memos " + memo.path.string() + " está lleno");
+    pwriteAll(memo.fd, memo.path, out.data(), out.size(), at * bs);
+    memo.size = std::max(memo.size, (at + need) * bs);
+    char link[4];
+    put32(link, std::uint32_t(at + need));
+    pwriteAll(memo.fd, memo.path, link, 4, linkAt);
+    std::string ptr = std::to_string(at);
+    return std::string(10 - ptr.size(), ' ') + ptr;
+}
+
+// ---- Tags --------------------------------------------------------------------------------
+
+void TableState::ensureSorted(TagState& tag)
+{
+    if (!tag.stale)
+        return;
+    if (!tag.expr) {
+        // Records the file's tree lacked go after the others, in record order.
+        std::vector<std::uint32_t> order;
+        order.reserve(count);
+        for (std::uint32_t r = 1; r <= count; ++r)
+            order.push_back(r);
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; });
+        tag.order = std::move(order);
+        tag.stale = false;
+        return;
+    }
+    tag.order.resize(count);
+    for (std::uint32_t r = 1; r <= count; ++r)
+        tag.order[r - 1] = r;
+    const std::size_t len = std::size_t(tag.info.keyLength);
+    if (tag.info.type == mdx::KeyType::Character && mdx::collationWeights(language) == nullptr) {
+        // Plain byte order: memcmp is enough.
+        const char* k = tag.keys.data();
+        const bool desc = tag.info.descending;
+        std::sort(tag.order.begin(), tag.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            int c = std::memcmp(k + (a - 1) * len, k + (b - 1) * len, len);
+            if (desc)
+                c = -c;
+            return c != 0 ? c < 0 : a < b;
+        });
+    } else {
+        std::sort(tag.order.begin(), tag.order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; });
+    }
+    tag.stale = false;
+}
+
+int TableState::tagIndex(std::string_view tagName) const
+{
+    const std::string wanted = upperAscii(tagName);
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        if (upperAscii(tags[i].info.name) == wanted)
+            return int(i);
+    return -1;
+}
+
+void TableState::writeIndex()
+{
+    std::vector<mdx::TagWrite> out;
+    out.reserve(tags.size());
+    for (TagState& tag : tags) {
+        ensureSorted(tag);
+        mdx::TagWrite w;
+        w.info = tag.info;
+        w.entries.reserve(tag.order.size());
+        if (tag.expr) {
+            for (std::uint32_t r : tag.order)
+                w.entries.emplace_back(std::string(tag.keyOf(r)), r);
+        }
+        out.push_back(std::move(w));
+    }
+    if (mdxPath.empty()) {
+        const std::string ext = dbfPath.extension().string();
+        const bool lower = !ext.empty() && ext[1] == 'd';
+        mdxPath = dbfPath.parent_path() / (dbfPath.stem().string() + (lower ? ".mdx" : ".MDX"));
+    }
+    mdx::writeMdx(mdxPath, upperAscii(dbfPath.stem().string()), language, out);
+    mdxDirty = false;
+}
+
+void TableState::flush()
+{
+    if (mdxDirty && readOnlyReason.empty() && fileWritable && lock == Lock::Exclusive && fd >= 0)
+        writeIndex();
+}
+
+void TableState::addTag(const TagDef& def)
+{
+    checkWritable();
+    const std::string tagName = upperAscii(def.name);
+    if (tagName.empty() || tagName.size() > 10)
+        throw Error("El nombre de etiqueta «" + def.name + "» no es válido para la tabla " + name);
+    if (tagIndex(tagName) >= 0)
+        throw Error("La tabla " + name + " ya tiene la etiqueta " + tagName);
+    if (tags.size() >= 47)
+        throw Error("La tabla " + name + " no admite más etiquetas");
+    TagState tag;
+    tag.expr = mdx::KeyExpression::parse(def.expression, keyFields(), language);
+    if (!tag.expr)
+        throw Error("La expresión «" + def.expression + "» de la etiqueta " + tagName +
+                    " no es válida para la tabla " + name);
+    tag.info.name = tagName;
+    tag.info.expression = upperAscii(def.expression);
+    tag.info.descending = def.descending;
+    tag.info.type = tag.expr->type();
+    tag.info.keyLength = tag.expr->keyLength();
+    computeKeys(tag);
+    tags.push_back(std::move(tag));
+    try {
+        writeIndex();
+    } catch (...) {
+        tags.pop_back();
+        throw;
+    }
+    // The table now has a production index; mark the indexed field too.
+    header[28] = 1;
+    const int f = fieldIndex(def.expression);
+    if (f >= 0)
+        header[32 + std::size_t(f) * 32 + 31] = 1;
+    touchDate();
+    pwriteAll(fd, dbfPath, header.data(), header.size(), 0);
+    dateWritten = true;
+}
+
+}  // namespace dbase

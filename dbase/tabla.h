@@ -1,0 +1,179 @@
+// The shared in-memory state of one open table: the whole .dbf read once, the
+// memo file, the tags with their orders, the process-wide registry and the
+// lock against other processes. Internal to the engine.
+#pragma once
+
+#include "dbase/codepage.h"
+#include "dbase/dbase.h"
+#include "dbase/mdx.h"
+
+#include <sys/types.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace dbase {
+
+std::string upperAscii(std::string_view s);
+std::string stripDbfExtension(std::string_view tableName);
+std::string dirText(const std::filesystem::path& dir);
+
+// Number parsing of field text: blank text is 0. False when not a number.
+bool parseNumber(std::string_view text, double& out);
+std::string_view trimBlanks(std::string_view s);
+std::string_view trimRight(std::string_view s);
+
+struct TagState {
+    mdx::TagInfo info;
+    std::optional<mdx::KeyExpression> expr;  // nullopt: expression beyond the engine (table read-only)
+    std::string keys;                         // keyLength bytes per record, record r at (r - 1) * keyLength
+    std::vector<std::uint32_t> order;         // record numbers in tag order
+    std::vector<std::uint32_t> rank;          // unsupported tags only: position of each record in the file's order
+    bool stale = true;                        // order must be re-sorted before use
+    int users = 0;                            // cursors with this tag active
+
+    std::string_view keyOf(std::uint32_t r) const
+    {
+        return std::string_view(keys).substr(std::size_t(r - 1) * std::size_t(info.keyLength),
+                                             std::size_t(info.keyLength));
+    }
+    // Tag order of two records: the key in the tag's sense, then record number.
+    int compare(std::uint8_t language, std::uint32_t a, std::uint32_t b) const;
+    int compareKey(std::uint8_t language, std::string_view key, std::uint32_t r) const;  // key sense only
+};
+
+struct MemoFile {
+    int fd = -1;
+    std::filesystem::path path;
+    bool dbase4 = true;  // false: dBASE III memos (read only)
+    std::uint32_t blockSize = 512;
+    std::uint64_t size = 0;
+};
+
+class TableState {
+public:
+    enum class Lock { None, Shared, Exclusive };
+
+    // Finds or opens the state of a table for a cursor (counted) or for an
+    // engine operation (not counted: emptying a table).
+    static std::shared_ptr<TableState> acquire(const std::filesystem::path& dir, std::string_view tableName,
+                                               OpenMode mode, bool forCursor);
+    // The state of a table already open in this process, or nullptr.
+    static std::shared_ptr<TableState> findOpen(const std::filesystem::path& dir, std::string_view tableName);
+    static void flushAllOpen();
+
+    TableState() = default;
+    ~TableState();
+    TableState(const TableState&) = delete;
+    TableState& operator=(const TableState&) = delete;
+
+    // Identity.
+    std::filesystem::path dir;
+    std::filesystem::path dbfPath;
+    std::filesystem::path mdxPath;  // empty while the table has no index file
+    std::string key;                // canonical path of the .dbf (registry key)
+    std::string name;               // upper-case base name, for messages
+    pid_t ownerPid = 0;
+
+    // File and lock.
+    int fd = -1;
+    bool fileWritable = false;
+    Lock lock = Lock::None;
+    int cursors = 0;
+    bool exclusive = false;
+
+    // Layout.
+    std::string header;  // the whole header as on disk
+    std::uint8_t versionByte = 0x03;
+    std::uint8_t language = 0;
+    CodePage codePage = CodePage::Cp1252;
+    std::uint32_t headerLength = 0;
+    std::uint32_t recordLength = 0;
+    std::vector<FieldDef> fields;
+    std::vector<int> offsets;  // of each field in the record, flag byte included
+    std::unordered_map<std::string, int> fieldMap;  // upper-case name -> index
+    std::string blankRecord;
+
+    // Rows.
+    std::vector<char> data;
+    std::uint32_t count = 0;
+    bool dateWritten = false;
+    std::string readOnlyReason;  // non-empty: every write fails with this message
+
+    MemoFile memo;
+    bool hasMemoFields = false;
+
+    std::vector<TagState> tags;
+    bool mdxDirty = false;
+
+    // Changes, for the cursors' views and the listeners.
+    std::uint64_t version = 1;
+    std::uint64_t resetVersion = 0;  // views older than this are rebuilt (emptying)
+    std::uint64_t logStart = 1;      // every change after this version is in the log
+    std::deque<std::pair<std::uint64_t, std::uint32_t>> log;
+    struct Listener {
+        int id;
+        const void* owner;
+        std::function<void()> fn;
+    };
+    std::vector<Listener> listeners;
+    int nextListenerId = 1;
+
+    const char* rec(std::uint32_t r) const { return data.data() + std::size_t(r - 1) * recordLength; }
+    bool deleted(std::uint32_t r) const { return rec(r)[0] == '*'; }
+    int fieldIndex(std::string_view fieldName) const;
+    int requireField(std::string_view fieldName) const;  // throws the missing-field error
+    std::string_view raw(const char* record, int field) const
+    {
+        return std::string_view(record + offsets[std::size_t(field)], std::size_t(fields[std::size_t(field)].width));
+    }
+
+    void checkWritable() const;  // the table itself (not the cursor's mode)
+
+    // Writing rows. Both write the file before the memory and log the change;
+    // listeners are called separately (notify) once the caller is consistent.
+    void writeRecord(std::uint32_t r, const char* bytes);
+    std::uint32_t appendRecord(const char* bytes);
+    void markDeleted(std::uint32_t r);
+    void emptyAll();
+    void notify();
+
+    // Memo file.
+    std::string readMemo(std::string_view pointerField) const;  // file bytes
+    std::string writeMemo(std::string_view bytes, std::string_view oldPointerField);  // new pointer field text
+
+    // Tags.
+    void ensureSorted(TagState& tag);
+    void computeKeys(TagState& tag);
+    int tagIndex(std::string_view tagName) const;
+    void addTag(const TagDef& def);
+    void writeIndex();  // the whole .mdx from the in-memory orders
+    void flush();       // the .mdx when dirty and this process may write it
+
+    void upgradeLock(OpenMode mode);
+    std::vector<mdx::KeyField> keyFields() const;
+
+private:
+    void load(OpenMode mode);
+    void loadIndex();
+    void openMemo();
+    void recordChange(std::uint32_t r);
+    void writeHeaderPrefix();  // bytes 0..31
+    void pwriteAll(int file, const std::filesystem::path& path, const char* bytes, std::size_t n, std::uint64_t off);
+    void touchDate();
+};
+
+[[noreturn]] void throwDamaged(const std::filesystem::path& file, const std::string& what);
+[[noreturn]] void throwWriteError(const std::filesystem::path& file, int err);
+void writeWholeFile(const std::filesystem::path& file, const std::string& bytes);
+std::string todayHeaderDate();  // three bytes YY-1900, MM, DD
+
+}  // namespace dbase
