@@ -1,5 +1,6 @@
 #include "grupos/shell/catalogo.h"
 
+#include <cctype>
 #include <stdexcept>
 
 namespace vorazo {
@@ -174,9 +175,15 @@ void CreaTablas(const std::filesystem::path& dirDatos) {
 void AnadeIndicesAlum(const std::filesystem::path& dirDatos) {
     dbase::Cursor alum(dirDatos, "Alum", dbase::OpenMode::Exclusive);
     auto nombres = alum.tagNames();
+    // Tag names are compared without regard to letter case, as the index file does.
     auto tiene = [&](const std::string& n) {
-        for (const auto& x : nombres)
-            if (x == n) return true;
+        for (const auto& x : nombres) {
+            if (x.size() != n.size()) continue;
+            bool igual = true;
+            for (std::size_t i = 0; i < x.size() && igual; ++i)
+                igual = std::toupper(static_cast<unsigned char>(x[i])) == static_cast<unsigned char>(n[i]);
+            if (igual) return true;
+        }
         return false;
     };
     if (!tiene("GRUPO")) alum.addTag(TagDef{"GRUPO", "GRUPO", false});

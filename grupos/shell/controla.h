@@ -4,10 +4,24 @@
 
 #include "grupos/shell/dialogos.h"
 #include "grupos/shell/estado.h"
+#include "grupos/shell/maquina_pasos.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
 class QMenu;
+class QPushButton;
+class QTextEdit;
+
+namespace widgets {
+class PanelGradiente;
+}
 
 namespace vorazo {
 
@@ -19,13 +33,93 @@ public:
 
     EstadoAsistente& estado() { return estado_; }
     Dialogos& dialogos();
+    void ponDialogos(std::unique_ptr<Dialogos> d);  // the tests answer the questions
     QMenu* PopupMenu1 = nullptr;  // the line menu, context menu of every list grid
 
     // "MEMORIA INSUFICIENTE " + place, captioned "Atención".
     int MemInsuf(const char* lugar);
 
+    // The window of the current modeless step (an editor's window or a
+    // stand-in), or none.
+    QWidget* ventanaPaso() const { return ventanaPaso_; }
+    bool bienvenida() const { return bienvenida_; }
+    const std::filesystem::path& ficheroAyuda() const { return ficheroAyuda_; }
+
+    // Handlers.
+    void BSiguienteClick();
+    void BAnteriorClick();
+    void BIrAClick();
+    void BAyudaClick();
+    void Salir1Click();
+    void MIDatosClick();
+    void MISelecCursoClick();
+    void MIAlumnosClick();
+    void MIAsiCurClick();
+    void MITiposClick();
+    void MIExportarClick();
+    void MINomAsgClick();
+    void MIProfesClick();
+    void MIGruposClick();
+    void MIAulasClick();
+    void MIListadosClick();
+    void Salvardatoscomo1Click();
+
+    // Components.
+    widgets::PanelGradiente* Draw3D1 = nullptr;
+    QLabel* Titulo = nullptr;
+    QLabel* LabVersion = nullptr;
+    QTextEdit* RichEdit1 = nullptr;
+    QPushButton* BAnterior = nullptr;
+    QPushButton* BSiguiente = nullptr;
+    QPushButton* BIrA = nullptr;
+    QPushButton* BAyuda = nullptr;
+    QPushButton* BSalir = nullptr;
+    QMenu* PopupMenuControla = nullptr;
+    QAction* MIDatos = nullptr;
+    QAction* MISelecCurso = nullptr;
+    QAction* MIAlumnos = nullptr;
+    QAction* MIAsiCur = nullptr;
+    QAction* MITipos = nullptr;
+    QAction* MIExportar = nullptr;
+    QAction* Nombresdelasasignaturas1 = nullptr;
+    QAction* Profesores1 = nullptr;
+    QAction* Grupos1 = nullptr;
+    QAction* Aulas1 = nullptr;
+    QAction* ListadosAlumnos = nullptr;
+    QAction* Salvardatoscomo1 = nullptr;
+    QAction* Salir1 = nullptr;
+
+signals:
+    void cerrada();  // the main window closed: the program ends
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private:
+    void FormCreate();
+    void FormActivate();
+    void creaComponentes();
+    void creaMenuPasos();
+
+    // One move of the step machine. The closing of a modal step asks for the
+    // next move; it runs in the same loop, so that a data dialog shown again
+    // and again does not nest one modal loop in another.
+    void Mueve(const Movimiento& m);
+    void Recorre(std::optional<Movimiento> mov, bool datosCancelados);
+    void MuestraPasoYSigue();
+    void CierraPaso();
+    std::optional<Movimiento> MuestraPaso(bool* datosCancelados = nullptr);
+    QWidget* CreaVentana(int paso);
+    void PonBienvenida();
+    void PonBarra();
+    void ponAlturaExterior(int alto);
+
     EstadoAsistente estado_;
+    std::unique_ptr<Dialogos> dialogos_;
+    QPointer<QWidget> ventanaPaso_;
+    std::filesystem::path ficheroAyuda_;
+    bool bienvenida_ = true;
 };
 
 extern TControlaForm* ControlaForm;

@@ -1,11 +1,22 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "grupos/shell/aplicacion.h"
+#include "grupos/shell/controla.h"
+
+#include <QMessageBox>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Organizador de grupos");
-    QMainWindow w;
-    w.setWindowTitle("Organizador de grupos");
-    w.show();
-    return app.exec();
+    vorazo::AplicacionVorazo app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Organizador de grupos"));
+    try {
+        auto* ventana = new vorazo::TControlaForm;
+        QObject::connect(ventana, &vorazo::TControlaForm::cerrada, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        ventana->show();
+        const int r = app.exec();
+        delete ventana;
+        return r;
+    } catch (...) {
+        // An error that reaches the entry ends the program once it is shown.
+        vorazo::MuestraExcepcion(std::current_exception());
+        return 1;
+    }
 }

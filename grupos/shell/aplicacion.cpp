@@ -1,0 +1,78 @@
+#include "grupos/shell/aplicacion.h"
+
+#include "dbase/dbase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+#include <new>
+
+namespace vorazo {
+
+namespace {
+
+std::function<void(const std::string&)>& presentador() {
+    static std::function<void(const std::string&)> p;
+    return p;
+}
+
+std::function<int(QDialog&)>& ejecutor() {
+    static std::function<int(QDialog&)> e;
+    return e;
+}
+
+}  // namespace
+
+int EjecutaModal(QDialog& dialogo) {
+    if (ejecutor()) return ejecutor()(dialogo);
+    return dialogo.exec();
+}
+
+void PonEjecutorModal(std::function<int(QDialog&)> e) { ejecutor() = std::move(e); }
+
+AplicacionVorazo::AplicacionVorazo(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool AplicacionVorazo::notify(QObject* receptor, QEvent* evento) {
+    try {
+        return QApplication::notify(receptor, evento);
+    } catch (...) {
+        MuestraExcepcion(std::current_exception());
+        return false;
+    }
+}
+
+std::string TextoExcepcion(std::exception_ptr e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const dbase::Error& x) {
+        return x.what();
+    } catch (const std::bad_alloc&) {
+        return "Memoria insuficiente";
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+    }
+    return "Error inesperado";
+}
+
+void MuestraExcepcion(std::exception_ptr e) {
+    const std::string texto = TextoExcepcion(e);
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (presentador()) {
+        presentador()(texto);
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
+                          QString::fromStdString(texto));
+}
+
+void PonPresentadorErrores(std::function<void(const std::string&)> p) { presentador() = std::move(p); }
+
+CursorEspera::CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+CursorEspera::~CursorEspera() {
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace vorazo

@@ -1,0 +1,334 @@
+#include "grupos/shell/controla.h"
+
+#include "dbase/dbase.h"
+
+#include "grupos/editors/ventanas_editores.h"
+#include "grupos/shell/aplicacion.h"
+#include "grupos/shell/ayuda.h"
+#include "grupos/shell/colores.h"
+#include "grupos/shell/datos.h"
+#include "grupos/shell/datos_logica.h"
+#include "grupos/shell/dialogos_qt.h"
+#include "grupos/shell/exportar.h"
+#include "grupos/shell/menu_lineas.h"
+#include "grupos/shell/salvar.h"
+#include "widgets/panel_gradiente.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace vorazo {
+
+TControlaForm* ControlaForm = nullptr;
+
+namespace {
+
+constexpr int kAncho = 480;
+constexpr int kAltoBienvenida = 230;
+constexpr int kAltoBarra = 61;
+constexpr int kTopBotonesBienvenida = 170;
+constexpr int kTopBotonesBarra = 2;
+
+// Stands in for the window of a step that is not built yet: it shows the
+// step's name where the step's window would be.
+class VentanaProvisional : public QWidget {
+public:
+    VentanaProvisional(QWidget* owner, const std::string& nombre) : QWidget(owner, Qt::Window) {
+        setWindowTitle(QString::fromStdString(nombre));
+        auto* capa = new QVBoxLayout(this);
+        auto* texto = new QLabel(QString::fromStdString(nombre) +
+                                     QStringLiteral("\n\nEsta ventana todavía no está disponible en esta versión."),
+                                 this);
+        texto->setAlignment(Qt::AlignCenter);
+        capa->addWidget(texto);
+        int alto = 400;
+        if (QScreen* s = QGuiApplication::primaryScreen()) alto = std::max(200, s->availableGeometry().height() - 85);
+        setGeometry(0, 60, 600, alto);
+    }
+};
+
+}  // namespace
+
+TControlaForm::TControlaForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), dialogos_(std::make_unique<DialogosQt>(this)) {
+    ControlaForm = this;
+    creaComponentes();
+    creaMenuPasos();
+    FormCreate();
+}
+
+TControlaForm::~TControlaForm() {
+    // The step windows are children of this window and go with it; the
+    // global pointers must not outlive them.
+    DatosForm = nullptr;
+    if (ControlaForm == this) ControlaForm = nullptr;
+}
+
+Dialogos& TControlaForm::dialogos() { return *dialogos_; }
+
+void TControlaForm::ponDialogos(std::unique_ptr<Dialogos> d) { dialogos_ = std::move(d); }
+
+void TControlaForm::creaComponentes() {
+    setWindowTitle(QStringLiteral("Organizador de grupos"));
+    resize(kAncho, 234);
+    Draw3D1 = new widgets::PanelGradiente(this);
+    Draw3D1->setColores(ColorWindows(kAzulFondo), ColorWindows(kVerdeDinero));
+    Draw3D1->setGeometry(0, 0, 2000, 2000);  // fills the window whatever its size
+
+    Titulo = new QLabel(QStringLiteral("Veltrana M9"), Draw3D1);
+    QFont grande = Titulo->font();
+    grande.setPointSize(28);
+    grande.setBold(true);
+    Titulo->setFont(grande);
+    Titulo->setGeometry(8, -1, 293, 55);
+    LabVersion = new QLabel(QStringLiteral("Organizador de Vorazo Versión 9.01 "), Draw3D1);
+    LabVersion->move(8, 56);
+    LabVersion->adjustSize();
+    RichEdit1 = new QTextEdit(Draw3D1);
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setFocusPolicy(Qt::NoFocus);
+    RichEdit1->setPlainText(QStringLiteral("Esta aplicación sirve para organizar grupos de alumnos partiendo de los datos \n"
+                                           "proporcionados por una Gestión de Centros de Enseñanza.\n"
+                                           "\n"
+                                           "Para empezar a trabajar, pulse \"Siguiente\""));
+    RichEdit1->setGeometry(8, 88, 457, 72);
+
+    auto boton = [this](const char* texto, int izquierda) {
+        auto* b = new QPushButton(QString::fromUtf8(texto), Draw3D1);
+        b->setGeometry(izquierda, kTopBotonesBienvenida, 85, 24);
+        return b;
+    };
+    BAnterior = boton("&Anterior", 9);
+    BSiguiente = boton("&Siguiente", 102);
+    BIrA = boton("&Ir a ...", 195);
+    BAyuda = boton("&Ayuda", 288);
+    BSalir = boton("&Salir", 382);
+    connect(BAnterior, &QPushButton::clicked, this, [this] { Protege([this] { BAnteriorClick(); }); });
+    connect(BSiguiente, &QPushButton::clicked, this, [this] { Protege([this] { BSiguienteClick(); }); });
+    connect(BIrA, &QPushButton::clicked, this, [this] { Protege([this] { BIrAClick(); }); });
+    connect(BAyuda, &QPushButton::clicked, this, [this] { Protege([this] { BAyudaClick(); }); });
+    connect(BSalir, &QPushButton::clicked, this, [this] { Protege([this] { Salir1Click(); }); });
+}
+
+void TControlaForm::creaMenuPasos() {
+    PopupMenuControla = new QMenu(this);
+    auto item = [this](const char* texto, void (TControlaForm::*manejador)()) {
+        QAction* a = PopupMenuControla->addAction(QString::fromUtf8(texto));
+        connect(a, &QAction::triggered, this, [this, manejador] { Protege([this, manejador] { (this->*manejador)(); }); });
+        return a;
+    };
+    MIDatos = item("&1 - Abrir o importar datos", &TControlaForm::MIDatosClick);
+    MISelecCurso = item("&2 - Seleccionar curso", &TControlaForm::MISelecCursoClick);
+    MIAlumnos = item("&3 - Alumnos", &TControlaForm::MIAlumnosClick);
+    MIAsiCur = item("&4 - Asignaturas del curso", &TControlaForm::MIAsiCurClick);
+    MITipos = item("&5 - Organizar los grupos", &TControlaForm::MITiposClick);
+    MIExportar = item("6 - Exportar", &TControlaForm::MIExportarClick);
+    PopupMenuControla->addSeparator();
+    Nombresdelasasignaturas1 = item("Nombres de las &asignaturas", &TControlaForm::MINomAsgClick);
+    Profesores1 = item("&Profesores", &TControlaForm::MIProfesClick);
+    Grupos1 = item("&Vorazo", &TControlaForm::MIGruposClick);
+    Aulas1 = item("&Aulas", &TControlaForm::MIAulasClick);
+    ListadosAlumnos = item("Listados de alumnos", &TControlaForm::MIListadosClick);
+    Salvardatoscomo1 = item("Salvar datos &como", &TControlaForm::Salvardatoscomo1Click);
+    Salir1 = item("&Salir", &TControlaForm::Salir1Click);
+}
+
+void TControlaForm::FormCreate() {
+    std::error_code ec;
+    estado_.DirPrograma = std::filesystem::current_path(ec);
+    estado_.DirDatos.clear();
+    estado_.Paso = 0;
+    ficheroAyuda_ = estado_.DirPrograma / kFicheroAyuda;
+    PopupMenu1 = CreaMenuLineas(this, estado_, *dialogos_);
+    PonBienvenida();
+}
+
+bool TControlaForm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return QWidget::event(e);
+}
+
+void TControlaForm::FormActivate() { move(0, 0); }
+
+void TControlaForm::closeEvent(QCloseEvent* e) {
+    // Leaving the current step first runs its window's closing handler, so
+    // that the tables stay consistent with one another when the program ends.
+    Protege([this] { CierraPaso(); });
+    e->accept();
+    emit cerrada();
+}
+
+int TControlaForm::MemInsuf(const char* lugar) {
+    QMessageBox caja(QMessageBox::Warning, QStringLiteral("Atención"), QString::fromStdString(TextoMemInsuf(lugar)),
+                     QMessageBox::Ok, this);
+    return caja.exec();
+}
+
+// ---- Layouts ---------------------------------------------------------------
+
+void TControlaForm::ponAlturaExterior(int alto) {
+    // The heights are those of the whole window, title bar included.
+    const int marco = isVisible() ? std::max(0, frameGeometry().height() - geometry().height()) : 0;
+    const int ancho = isVisible() ? std::max(0, frameGeometry().width() - geometry().width()) : 0;
+    resize(kAncho - ancho, std::max(alto - marco, 28));
+}
+
+void TControlaForm::PonBienvenida() {
+    bienvenida_ = true;
+    Titulo->show();
+    LabVersion->show();
+    RichEdit1->show();
+    for (QPushButton* b : {BAnterior, BSiguiente, BIrA, BAyuda, BSalir}) b->move(b->x(), kTopBotonesBienvenida);
+    move(0, 0);
+    ponAlturaExterior(kAltoBienvenida);
+}
+
+void TControlaForm::PonBarra() {
+    bienvenida_ = false;
+    Titulo->hide();
+    LabVersion->hide();
+    RichEdit1->hide();
+    for (QPushButton* b : {BAnterior, BSiguiente, BIrA, BAyuda, BSalir}) b->move(b->x(), kTopBotonesBarra);
+    move(0, 0);
+    ponAlturaExterior(kAltoBarra);
+    raise();
+}
+
+// ---- Step machine ----------------------------------------------------------
+
+void TControlaForm::Mueve(const Movimiento& m) { Recorre(m, false); }
+
+void TControlaForm::Recorre(std::optional<Movimiento> mov, bool datosCancelados) {
+    while (mov) {
+        CierraPaso();
+        const int destino = MaquinaPasos::destino(*mov, estado_.Paso);
+        estado_.Paso = destino;
+        const DecisionGuardas d =
+            MaquinaPasos::aplicaGuardas(destino, MaquinaPasos::guardasDe(*mov), estado_.hayDatos(), estado_.hayCurso());
+        if (d.aviso) dialogos().atencion(d.aviso);
+        estado_.Paso = d.paso;
+        // The data dialog cancelled with no folder open: the user stays on
+        // step 1 with the main window free, so that he can also leave.
+        if (datosCancelados && estado_.Paso == 1) return;
+        datosCancelados = false;
+        mov = MuestraPaso(&datosCancelados);
+    }
+}
+
+void TControlaForm::MuestraPasoYSigue() {
+    bool datosCancelados = false;
+    auto mov = MuestraPaso(&datosCancelados);
+    Recorre(mov, datosCancelados);
+}
+
+void TControlaForm::CierraPaso() {
+    if (estado_.Paso == 0) PonBarra();
+    switch (MaquinaPasos::clase(estado_.Paso)) {
+        case ClasePaso::Datos: {
+            std::unique_ptr<TDatosForm> d(DatosForm);
+            DatosForm = nullptr;
+            break;
+        }
+        case ClasePaso::Ventana:
+        case ClasePaso::Listados: {
+            QPointer<QWidget> w = ventanaPaso_;
+            ventanaPaso_ = nullptr;
+            if (w) {
+                // Closing runs the window's closing handler; it is freed even
+                // when that handler fails.
+                struct Libera {
+                    QPointer<QWidget>& w;
+                    ~Libera() { delete w.data(); }
+                } libera{w};
+                w->close();
+            }
+            estado_.TablaActual = nullptr;
+            break;
+        }
+        default: break;
+    }
+}
+
+QWidget* TControlaForm::CreaVentana(int paso) {
+    QWidget* w = nullptr;
+    switch (paso) {
+        case 5: break;  // the types window plugs in here
+        default: w = CreaVentanaPaso(paso, this); break;
+    }
+    return w ? w : new VentanaProvisional(this, MaquinaPasos::nombre(paso));
+}
+
+std::optional<Movimiento> TControlaForm::MuestraPaso(bool* datosCancelados) {
+    switch (MaquinaPasos::clase(estado_.Paso)) {
+        case ClasePaso::Bienvenida: PonBienvenida(); return std::nullopt;
+        case ClasePaso::Datos: {
+            DatosForm = new TDatosForm(this, estado_, dialogos());
+            const int r = EjecutaModal(*DatosForm);
+            if (datosCancelados) *datosCancelados = r != QDialog::Accepted && !estado_.hayDatos();
+            TrasDialogoDatos(estado_);
+            return Movimiento{Movimiento::Tipo::Siguiente, 0};
+        }
+        case ClasePaso::Ventana:
+            ventanaPaso_ = CreaVentana(estado_.Paso);
+            ventanaPaso_->show();
+            return std::nullopt;
+        case ClasePaso::Exportar:
+            MuestraExportar(this, estado_, dialogos());
+            return Movimiento{Movimiento::Tipo::Anterior, 0};
+        case ClasePaso::Listados:
+            // The listing options and preview plug in here.
+            ventanaPaso_ = new VentanaProvisional(this, MaquinaPasos::nombre(estado_.Paso));
+            ventanaPaso_->show();
+            return std::nullopt;
+        case ClasePaso::Ninguna: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// ---- Handlers ----------------------------------------------------------------
+
+void TControlaForm::BSiguienteClick() { Mueve(Movimiento{Movimiento::Tipo::Siguiente, 0}); }
+void TControlaForm::BAnteriorClick() { Mueve(Movimiento{Movimiento::Tipo::Anterior, 0}); }
+void TControlaForm::BIrAClick() { PopupMenuControla->popup(QPoint(100, 100)); }
+
+void TControlaForm::BAyudaClick() {
+    MuestraAyuda(estado_.DirPrograma, dialogos(), [](const std::filesystem::path& p) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.string())));
+    });
+}
+
+void TControlaForm::Salir1Click() { close(); }
+
+void TControlaForm::MIDatosClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 1}); }
+void TControlaForm::MISelecCursoClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 2}); }
+void TControlaForm::MIAlumnosClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 3}); }
+void TControlaForm::MIAsiCurClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 4}); }
+void TControlaForm::MITiposClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 5}); }
+void TControlaForm::MIExportarClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 7}); }
+void TControlaForm::MINomAsgClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 20}); }
+void TControlaForm::MIProfesClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 21}); }
+void TControlaForm::MIGruposClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 22}); }
+void TControlaForm::MIAulasClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 23}); }
+void TControlaForm::MIListadosClick() { Mueve(Movimiento{Movimiento::Tipo::Menu, 24}); }
+
+void TControlaForm::Salvardatoscomo1Click() {
+    PasosSalvar pasos;
+    pasos.cierraPaso = [this] { CierraPaso(); };
+    pasos.muestraPaso = [this] { MuestraPasoYSigue(); };
+    pasos.ponTitulo = [this](const std::string& t) { setWindowTitle(QString::fromStdString(t)); };
+    SalvarDatosComo(estado_, dialogos(), pasos);
+}
+
+}  // namespace vorazo

@@ -1,0 +1,150 @@
+#include "grupos/shell/datos.h"
+
+#include "dbase/dbase.h"
+
+#include "grupos/shell/aplicacion.h"
+#include "grupos/shell/carpetas.h"
+#include "grupos/shell/colores.h"
+#include "grupos/shell/datos_logica.h"
+#include "grupos/shell/importar.h"
+#include "widgets/panel_gradiente.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace vorazo {
+
+TDatosForm* DatosForm = nullptr;
+TSelecDatosForm* SelecDatosForm = nullptr;
+
+namespace {
+
+QTextEdit* textoAyuda(QWidget* padre, const QStringList& lineas) {
+    auto* t = new QTextEdit(padre);
+    t->setReadOnly(true);
+    t->setFocusPolicy(Qt::NoFocus);
+    QPalette p = t->palette();
+    p.setColor(QPalette::Base, ColorWindows(kAmarilloTexto));
+    t->setPalette(p);
+    t->setPlainText(lineas.join(QLatin1Char('\n')));
+    return t;
+}
+
+widgets::PanelGradiente* fondo(QWidget* padre, unsigned fin) {
+    auto* f = new widgets::PanelGradiente(padre);
+    f->setColores(ColorWindows(kAzulFondo), ColorWindows(fin));
+    return f;
+}
+
+// A caption wider than its button is drawn in a smaller letter, never cut.
+void ajustaLetra(QPushButton* b) {
+    QFont f = b->font();
+    if (f.pointSizeF() <= 0) return;
+    const QString texto = b->text().remove(QLatin1Char('&'));
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(texto) > b->width() - 10)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    b->setFont(f);
+}
+
+// Closes the dialog with OK when the handler ends, however it ends.
+struct CierraConOk {
+    QDialog* d;
+    ~CierraConOk() { d->accept(); }
+};
+
+}  // namespace
+
+TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Seleccionar datos"));
+    resize(402, 263);
+    Draw3D1 = fondo(this, kVerdeDinero);
+    Draw3D1->setGeometry(0, 0, 402, 263);
+    ListBox1 = new QListWidget(Draw3D1);
+    ListBox1->setGeometry(8, 8, 169, 137);
+    QPalette p = ListBox1->palette();
+    p.setColor(QPalette::Base, ColorWindows(kAmarilloTexto));
+    ListBox1->setPalette(p);
+    for (const auto& n : ListaCarpetasDatos(dirPrograma)) ListBox1->addItem(QString::fromStdString(n));
+    BOK = new QPushButton(QStringLiteral("OK"), Draw3D1);
+    BOK->setGeometry(216, 24, 129, 26);
+    BOK->setDefault(true);
+    BitBtn1 = new QPushButton(QStringLiteral("Cancelar"), Draw3D1);
+    BitBtn1->setGeometry(216, 72, 129, 26);
+    RichEdit1 = textoAyuda(Draw3D1, {QStringLiteral("Seleccione la carpeta correspondiente al curso académico con el que quiere"),
+                                     QStringLiteral("trabajar y pulse \"Ok\"."),
+                                     QStringLiteral("Si no aparece ninguna, debe salir de esta pantalla e importar datos."),
+                                     QString()});
+    RichEdit1->setGeometry(9, 160, 377, 57);
+    connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BOKClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSelecDatosForm::BOKClick() { accept(); }
+
+TDatosForm::TDatosForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogos)
+    : QDialog(owner), estado_(estado), dialogos_(dialogos) {
+    setWindowTitle(QStringLiteral("Datos"));
+    setFixedSize(315, 183);
+    Draw3D1 = fondo(this, kVerdeDinero);
+    Draw3D1->setGeometry(0, 0, 315, 183);
+    BSelec = new QPushButton(QStringLiteral("&Seleccionar datos"), Draw3D1);
+    BSelec->setGeometry(8, 8, 95, 50);
+    BImportar = new QPushButton(QStringLiteral("&Importar datos"), Draw3D1);
+    BImportar->setGeometry(112, 8, 95, 50);
+    BSalir = new QPushButton(QStringLiteral("&Cancelar"), Draw3D1);
+    BSalir->setGeometry(215, 8, 95, 49);
+    RichEdit1 = textoAyuda(Draw3D1, {QStringLiteral("Debe seleccionar una carpeta de datos pulsando "),
+                                     QStringLiteral("\"Seleccionar datos\"."),
+                                     QStringLiteral("Si quiere trabajar con un conjunto de datos nuevo, pulse "),
+                                     QStringLiteral("\"Importar datos\"."),
+                                     QStringLiteral("Cuando haya usado una de las dos opciones, en la barra del "),
+                                     QStringLiteral("título aparecerá el nombre de la carpeta actual.")});
+    RichEdit1->setGeometry(5, 70, 305, 97);
+    ajustaLetra(BSelec);
+    ajustaLetra(BImportar);
+    connect(BSelec, &QPushButton::clicked, this, [this] { Protege([this] { BSelecClick(); }); });
+    connect(BImportar, &QPushButton::clicked, this, [this] { Protege([this] { BImportarClick(); }); });
+    connect(BSalir, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TDatosForm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) FormActivate();
+    return QDialog::event(e);
+}
+
+void TDatosForm::FormActivate() {
+    move(50, 100);
+    setWindowTitle(QString::fromStdString(TituloDatos(estado_)));
+}
+
+void TDatosForm::BSelecClick() {
+    CierraConOk cierra{this};
+    std::unique_ptr<TSelecDatosForm> selec(new TSelecDatosForm(this, estado_.DirPrograma));
+    SelecDatosForm = selec.get();
+    struct Olvida {
+        ~Olvida() { SelecDatosForm = nullptr; }
+    } olvida;
+    if (EjecutaModal(*selec) != QDialog::Accepted) return;
+    const auto marcadas = selec->ListBox1->selectedItems();
+    if (marcadas.isEmpty()) return;
+    if (SeleccionaDatos(estado_, dialogos_, marcadas.front()->text().toStdString()))
+        setWindowTitle(QString::fromStdString(TituloDatos(estado_)));
+}
+
+void TDatosForm::BImportarClick() {
+    CierraConOk cierra{this};
+    // The import re-opens the connection, and may empty the open folder.
+    estado_.TablaDeposito.reset();
+    estado_.TablaActual = nullptr;
+    if (ImportarDatos(estado_, dialogos_))
+        setWindowTitle(QString::fromStdString("Datos [" + estado_.RutaDatos + "] " + estado_.CursoSel));
+}
+
+}  // namespace vorazo

@@ -1,0 +1,54 @@
+#include "grupos/shell/dialogos_qt.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vorazo {
+
+namespace {
+const QString kAtencion = QStringLiteral("Atención");
+}
+
+QWidget* DialogosQt::ventana() const {
+    // A modal dialog open at the moment is the natural parent of the question.
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return padre_;
+}
+
+bool DialogosQt::confirma(const std::string& texto) {
+    QMessageBox caja(QMessageBox::Warning, kAtencion, QString::fromStdString(texto),
+                     QMessageBox::Yes | QMessageBox::No, ventana());
+    caja.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
+    caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    caja.setDefaultButton(QMessageBox::Yes);
+    return caja.exec() == QMessageBox::Yes;
+}
+
+void DialogosQt::atencion(const std::string& texto) {
+    QMessageBox caja(QMessageBox::NoIcon, kAtencion, QString::fromStdString(texto), QMessageBox::Ok, ventana());
+    caja.exec();
+}
+
+void DialogosQt::mensaje(const std::string& texto) {
+    QMessageBox caja(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(texto),
+                     QMessageBox::Ok, ventana());
+    caja.exec();
+}
+
+std::optional<std::string> DialogosQt::pideTexto(const std::string& titulo, const std::string& etiqueta,
+                                                 const std::string& inicial) {
+    bool ok = false;
+    const QString r = QInputDialog::getText(ventana(), QString::fromStdString(titulo), QString::fromStdString(etiqueta),
+                                            QLineEdit::Normal, QString::fromStdString(inicial), &ok);
+    if (!ok) return std::nullopt;
+    return r.toStdString();
+}
+
+void DialogosQt::error(const std::string& texto) {
+    QMessageBox::critical(ventana(), QApplication::applicationName(), QString::fromStdString(texto));
+}
+
+}  // namespace vorazo

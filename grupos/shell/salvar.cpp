@@ -1,0 +1,126 @@
+#include "grupos/shell/salvar.h"
+
+#include "dbase/dbase.h"
+#include "grupos/shell/aplicacion.h"
+#include "grupos/shell/carpetas.h"
+#include "grupos/shell/copia_fichero.h"
+#include "grupos/shell/maquina_pasos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <system_error>
+
+namespace vorazo {
+
+namespace {
+
+std::string minusculas(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool esFicheroDeTabla(const std::filesystem::path& p) {
+    const std::string ext = minusculas(p.extension().string());
+    return ext == ".dbf" || ext == ".mdx" || ext == ".dbt";
+}
+
+bool mismaCarpeta(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code e1, e2;
+    const auto ca = std::filesystem::weakly_canonical(a, e1);
+    const auto cb = std::filesystem::weakly_canonical(b, e2);
+    if (e1 || e2) return a.lexically_normal() == b.lexically_normal();
+    return ca == cb;
+}
+
+}  // namespace
+
+std::vector<std::string> CopiaTablas(const std::filesystem::path& origen, const std::filesystem::path& destino) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> nombres;
+    std::error_code ec;
+    for (fs::directory_iterator it(origen, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string nombre = it->path().filename().string();
+        std::error_code e2;
+        if (nombre.empty() || nombre.front() == '.' || !it->is_regular_file(e2)) continue;
+        if (esFicheroDeTabla(it->path())) nombres.push_back(nombre);
+    }
+    if (ec) throw dbase::Error("No se puede leer la carpeta " + origen.string() + ": " + ec.message());
+
+    // Where names differ only in letter case they are the same file for the
+    // other programs: the old one must not survive beside the copy.
+    std::set<std::string> exactos(nombres.begin(), nombres.end());
+    std::set<std::string> claves;
+    for (const auto& n : nombres) claves.insert(minusculas(n));
+    for (fs::directory_iterator it(destino, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string nombre = it->path().filename().string();
+        if (claves.count(minusculas(nombre)) && !exactos.count(nombre)) {
+            std::error_code e2;
+            fs::remove(it->path(), e2);
+        }
+    }
+
+    std::vector<std::string> fallidos;
+    for (const auto& n : nombres)
+        if (!CopiaFichero(destino / n, origen / n)) fallidos.push_back(n);
+    return fallidos;
+}
+
+std::string TituloSalvado(const EstadoAsistente& estado) {
+    return "Datos [" + estado.RutaDatos + "] " + estado.CursoSel;
+}
+
+bool SalvarDatosComo(EstadoAsistente& estado, Dialogos& dialogos, const PasosSalvar& pasos) {
+    namespace fs = std::filesystem;
+    if (!estado.hayDatos()) {
+        dialogos.atencion(kAvisoSinDatos);
+        return false;
+    }
+    const fs::path origen = estado.DirDatos;
+    const auto respuesta = dialogos.pideTexto(kTituloSalvar, kEtiquetaSalvar, kPropuestaSalvar);
+    if (!respuesta) return false;
+    const CarpetaResuelta r = ResuelveCarpeta(estado.DirPrograma, *respuesta);
+    if (r.estado == CarpetaResuelta::Estado::Vacia) {
+        dialogos.atencion(kAvisoSinNombre);
+        return false;
+    }
+    if (r.estado == CarpetaResuelta::Estado::Fuera) {
+        dialogos.atencion(kAvisoCarpetaFuera);
+        return false;
+    }
+    const fs::path destino = r.ruta;
+    if (mismaCarpeta(destino, origen)) return false;
+    std::error_code ec;
+    if (fs::exists(destino, ec) && !dialogos.confirma(kPreguntaCarpetaExiste)) return false;
+
+    pasos.cierraPaso();
+    std::vector<std::string> fallidos;
+    {
+        CursorEspera espera;
+        fs::create_directories(destino, ec);
+        if (ec || !fs::is_directory(destino))
+            throw dbase::Error("No se puede crear la carpeta " + destino.string() +
+                               (ec ? ": " + ec.message() : std::string()));
+        // The connection closes: the deposit goes with it, and every open
+        // table is written out so that the copies are whole.
+        estado.TablaDeposito.reset();
+        estado.TablaActual = nullptr;
+        dbase::flushAll();
+        fallidos = CopiaTablas(origen, destino);
+    }
+    if (!fallidos.empty()) {
+        std::string lista;
+        for (const auto& f : fallidos) lista += (lista.empty() ? "" : ", ") + f;
+        dialogos.atencion("No se han podido copiar a la carpeta " + RutaDe(destino) + " estos ficheros: " + lista +
+                          ". Se sigue trabajando con la carpeta " + RutaDe(origen) + ".");
+        pasos.muestraPaso();
+        return false;
+    }
+    estado.DirDatos = destino;
+    estado.RutaDatos = RutaDe(destino);
+    if (pasos.ponTitulo) pasos.ponTitulo(TituloSalvado(estado));
+    pasos.muestraPaso();
+    return true;
+}
+
+}  // namespace vorazo
