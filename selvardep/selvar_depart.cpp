@@ -91,20 +91,7 @@ TFormSelvarDep::TFormSelvarDep(const std::filesystem::path& dir, QWidget* parent
     resize(800, 580);
     construye();
 
-    // FormCreate: the grid's size from the department, then the first teacher.
-    PreparaGridPref();
-    tablas_.profes->first();
-    escuchaProfes_ = tablas_.profes->addChangeListener([this] { DataSourceProfesDataChange(); });
-    escuchaAsigDeProf_ = tablas_.asigDeProf->addChangeListener([this] {
-        // A row deleted from the keyboard changes the totals as much as an
-        // edited number does.
-        if (!recontando_ && !pref_.guardando()) {
-            recuentoPendiente_ = true;
-            QTimer::singleShot(0, this, [this] { RecalculaTotales(); });
-        }
-    });
-    DataSourceProfesDataChange();
-    wwDBGridProfesRowChanged();
+    FormCreate();
     FormSelvarDep = this;
 }
 
@@ -116,6 +103,30 @@ TFormSelvarDep::~TFormSelvarDep() {
     wwDBGridAsigDepart_->setCursor(nullptr);
     wwDBGridProfes_->setCursor(nullptr);
     wwDBGridAsigdeProf_->setCursor(nullptr);
+}
+
+void TFormSelvarDep::FormCreate() {
+    PreparaGridPref();
+    tablas_.profes->first();
+    escuchaProfes_ = tablas_.profes->addChangeListener([this] { DataSourceProfesDataChange(); });
+    escuchaAsigDeProf_ = tablas_.asigDeProf->addChangeListener([this] {
+        // A row deleted from the keyboard changes the totals as much as an
+        // edited number does.
+        if (!recontando_ && !pref_.guardando()) {
+            recuentoPendiente_ = true;
+            QTimer::singleShot(0, this, [this] { RecalculaTotales(); });
+        }
+    });
+    // The first teacher is current from the start: show its subjects and cells.
+    DataSourceProfesDataChange();
+    wwDBGridProfesRowChanged();
+}
+
+void TFormSelvarDep::wwDBGridAsigdeProfCalcCellColors(const std::string& campo, QColor& fondo, QColor& texto) {
+    if (campo == kNGruposProf) {
+        fondo = Qt::white;
+        texto = Qt::black;
+    }
 }
 
 void TFormSelvarDep::construye() {
@@ -196,12 +207,11 @@ void TFormSelvarDep::construye() {
     labAsigProf->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     filaSol->addWidget(labAsigProf);
     wwDBGridAsigdeProf_ = rejilla("wwDBGridAsigdeProf", PanelSol_);
-    widgets::ColumnaRejilla vorazo = columna(kNGruposProf, 4, "Vorazo");
-    // The one column the user types in stands out black on white.
-    vorazo.fondo = Qt::white;
-    vorazo.texto = Qt::black;
-    wwDBGridAsigdeProf_->setColumnas({columna("ASIGTEXT", 45, "Asignaturas", true), vorazo,
-                                      columna("THORASPROF", 4, "Horas", true)});
+    std::vector<widgets::ColumnaRejilla> columnas = {columna("ASIGTEXT", 45, "Asignaturas", true),
+                                                     columna(kNGruposProf, 4, "Vorazo"),
+                                                     columna("THORASPROF", 4, "Horas", true)};
+    for (auto& col : columnas) wwDBGridAsigdeProfCalcCellColors(col.campo, col.fondo, col.texto);
+    wwDBGridAsigdeProf_->setColumnas(std::move(columnas));
     wwDBGridAsigdeProf_->setLineasTitulo(2);
     wwDBGridAsigdeProf_->setTitulosCentrados(true);
     wwDBGridAsigdeProf_->setPermiteInsertar(true);

@@ -3,6 +3,7 @@
 // teacher's weekly preference grid.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -42,10 +43,14 @@ public:
     QString avisoPreferencias() const;
 
     // ---- handlers ---------------------------------------------------------
+    void FormCreate();
     void DataSourceProfesDataChange();
     void wwDBGridProfesRowChanged();
     void wwDBGridAsigdeProfFieldChanged();
     void RecalculaTotales();
+    // Colours of a cell of the teacher's subjects: the column the user types
+    // in is black on white; invalid colours keep the grid's.
+    static void wwDBGridAsigdeProfCalcCellColors(const std::string& campo, QColor& fondo, QColor& texto);
     void PreparaGridPref();
     int IndiceCelda(int h, int k) const { return selvardep::IndiceCelda(h, k, pref_.dimensiones().nHoras); }
     void OvcTCFieldKeyPress(Preferencias::Tecla tecla);

@@ -2,6 +2,9 @@
 // Spanish message naming the file when one cannot be opened.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <vector>
+
 #include "carpeta.h"
 #include "selvardep/tablas.h"
 
@@ -60,12 +63,21 @@ TEST(Tablas, SeEncuentranConCualquierMayuscula) {
     Departamento d;
     d.profes = {{"ANA", "Ana", std::string(70, '.'), ""}};
     c.crea(d);
-    dbase::renameTable(c.dir(), "Depart", "DEPART");
-    dbase::renameTable(c.dir(), "Profe", "profe");
-    dbase::renameTable(c.dir(), "AsigDeProf", "ASIGDEPROF");
-    dbase::renameTable(c.dir(), "asigdepart", "AsigDepart");
+    // Every file under another spelling than the one the program asks for.
+    int i = 0;
+    for (const auto& e : std::vector<std::filesystem::directory_entry>(
+             std::filesystem::directory_iterator(c.dir()), std::filesystem::directory_iterator())) {
+        std::string nombre = e.path().filename().string();
+        for (char& ch : nombre)
+            ch = static_cast<char>(i % 2 ? std::tolower(static_cast<unsigned char>(ch))
+                                         : std::toupper(static_cast<unsigned char>(ch)));
+        std::filesystem::rename(e.path(), c.dir() / (nombre + ".tmp"));
+        std::filesystem::rename(c.dir() / (nombre + ".tmp"), c.dir() / nombre);
+        ++i;
+    }
     TablasDepartamento t = abreTablas(c.dir());
-    EXPECT_EQ(t.nombres.profes, "profe");
+    EXPECT_TRUE(std::filesystem::exists(c.dir() / (t.nombres.profes + ".dbf")) ||
+                std::filesystem::exists(c.dir() / (t.nombres.profes + ".DBF")));
     EXPECT_EQ(t.profes->getString("ABREV"), "ANA");
     EXPECT_EQ(t.depart->getInt("NHORAS"), 7);
 }
