@@ -89,20 +89,28 @@ TFormSelvarDep::TFormSelvarDep(const std::filesystem::path& dir, QWidget* parent
     setObjectName("FormSelvarDep");
     setWindowTitle("Veltrana Departamentos");
     resize(800, 580);
-    construye();
-
-    FormCreate();
+    try {
+        construye();
+        FormCreate();
+    } catch (...) {
+        sueltaTablas();
+        throw;
+    }
     FormSelvarDep = this;
 }
 
 TFormSelvarDep::~TFormSelvarDep() {
     if (FormSelvarDep == this) FormSelvarDep = nullptr;
+    sueltaTablas();
+}
+
+void TFormSelvarDep::sueltaTablas() {
     if (escuchaProfes_ >= 0) tablas_.profes->removeChangeListener(escuchaProfes_);
     if (escuchaAsigDeProf_ >= 0) tablas_.asigDeProf->removeChangeListener(escuchaAsigDeProf_);
-    // The grids must let go of the cursors before the cursors go.
-    wwDBGridAsigDepart_->setCursor(nullptr);
-    wwDBGridProfes_->setCursor(nullptr);
-    wwDBGridAsigdeProf_->setCursor(nullptr);
+    escuchaProfes_ = escuchaAsigDeProf_ = -1;
+    // The grids are deleted after the cursors: they must let go of them first.
+    for (widgets::RejillaDatos* r : {wwDBGridAsigDepart_, wwDBGridProfes_, wwDBGridAsigdeProf_})
+        if (r) r->setCursor(nullptr);
 }
 
 void TFormSelvarDep::FormCreate() {

@@ -75,6 +75,7 @@ protected:
 
 private:
     void construye();
+    void sueltaTablas();
     void muestraProfesor();
     void error(const std::exception& e);
 
