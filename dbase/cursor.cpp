@@ -68,8 +68,10 @@ struct Cursor::Impl {
     std::uint64_t viewVersion = 0;
     bool viewValid = false;
     std::size_t pos = 0;
-
-    std::vector<int> listenerIds;
+    // The current row vanished (deleted or filtered out by another cursor):
+    // the cursor shows the row that follows, and the next step lands on it.
+    bool gap = false;
+    std::size_t gapPos = 0;
 
     // ---- Rows and fields ----
 
@@ -395,6 +397,7 @@ struct Cursor::Impl {
     // Puts pos on the current row, or on the row that follows where it was.
     void relocate()
     {
+        gap = false;
         if (cur < 1 || cur > t->count) {
             cur = 0;
             if (view.empty()) {
@@ -411,6 +414,8 @@ struct Cursor::Impl {
             pos = std::size_t(it - view.begin());
             return;
         }
+        gap = true;
+        gapPos = std::size_t(it - view.begin());
         if (it != view.end()) {
             pos = std::size_t(it - view.begin());
             cur = *it;
@@ -666,6 +671,7 @@ void Cursor::first()
 {
     d->browse(*this);
     d->ensureView();
+    d->gap = false;
     if (d->view.empty()) {
         d->cur = 0;
         d->pos = 0;
@@ -682,6 +688,7 @@ void Cursor::last()
 {
     d->browse(*this);
     d->ensureView();
+    d->gap = false;
     if (d->view.empty()) {
         d->cur = 0;
         d->pos = 0;
@@ -698,6 +705,17 @@ void Cursor::next()
 {
     d->browse(*this);
     d->ensureView();
+    if (d->gap) {
+        d->gap = false;
+        if (d->gapPos < d->view.size()) {
+            d->pos = d->gapPos;
+            d->cur = d->view[d->pos];
+            d->bofFlag = d->eofFlag = false;
+        } else {
+            d->eofFlag = true;
+        }
+        return;
+    }
     if (d->cur == 0 || d->pos + 1 >= d->view.size()) {
         d->eofFlag = true;
         return;
@@ -711,6 +729,17 @@ void Cursor::prior()
 {
     d->browse(*this);
     d->ensureView();
+    if (d->gap) {
+        d->gap = false;
+        if (d->gapPos > 0 && !d->view.empty()) {
+            d->pos = std::min(d->gapPos, d->view.size()) - 1;
+            d->cur = d->view[d->pos];
+            d->bofFlag = d->eofFlag = false;
+        } else {
+            d->bofFlag = true;
+        }
+        return;
+    }
     if (d->cur == 0 || d->pos == 0) {
         d->bofFlag = true;
         return;
@@ -745,6 +774,7 @@ void Cursor::moveTo(std::size_t position)
 {
     d->browse(*this);
     d->ensureView();
+    d->gap = false;
     if (d->view.empty()) {
         d->cur = 0;
         d->bofFlag = d->eofFlag = true;
@@ -774,6 +804,7 @@ bool Cursor::gotoBookmark(Bookmark b)
                                [&](std::uint32_t x, std::uint32_t y) { return d->less(x, y); });
     if (it == d->view.end() || *it != b)
         return false;
+    d->gap = false;
     d->cur = b;
     d->pos = std::size_t(it - d->view.begin());
     d->bofFlag = d->eofFlag = false;
@@ -845,6 +876,7 @@ void Cursor::post()
     d->cur = r;
     d->bofFlag = d->eofFlag = false;
     d->ensureView();
+    d->gap = false;
     t.notify();
 }
 
@@ -868,6 +900,7 @@ void Cursor::remove()
     d->t->markDeleted(d->cur);
     d->bofFlag = d->eofFlag = false;
     d->ensureView();
+    d->gap = false;
     d->t->notify();
 }
 
