@@ -43,11 +43,7 @@ widgets::RejillaDatos* VentanaLista::nuevaRejilla(QWidget* padre, const char* no
     r->setColumnasFijas(1);
     r->setPermiteInsertar(true);
     r->setPermiteBorrar(true);
-    if (menu_) EnlazaRejillaLista(r, estado_, menu_);
-    // Also without the main window's menu (a window opened on its own).
-    connect(r, &widgets::RejillaDatos::entrada, this, [this, r] {
-        if (auto* c = r->cursorTabla()) estado_.TablaActual = c;
-    });
+    EnlazaRejillaLista(r, estado_, menu_);
     rejillas_.push_back(r);
     return r;
 }

@@ -26,9 +26,11 @@ protected:
         c.setTag("ASIG");
         c.setFilter({{"TNC", tnc}});
         std::map<std::string, std::string> r;
-        const bool logico = c.fields()[c.fieldIndex(campo)].type == dbase::FieldType::Logical;
+        const auto tipo = c.fields()[c.fieldIndex(campo)].type;
         for (c.first(); !c.isEmpty() && !c.eof(); c.next())
-            r[c.getString("ASIG")] = logico ? (c.getBool(campo) ? "T" : "F") : c.getString(campo);
+            r[c.getString("ASIG")] = tipo == dbase::FieldType::Logical   ? (c.getBool(campo) ? "T" : "F")
+                                     : tipo == dbase::FieldType::Numeric ? std::to_string(c.getInt(campo))
+                                                                         : c.getString(campo);
         return r;
     }
     using M = std::map<std::string, std::string>;

@@ -1,0 +1,157 @@
+// Each window opens headless on a small folder and shows its rows; the
+// closing handlers run once however often the window is closed.
+#include "carpeta_prueba.h"
+
+#include "grupos/editors/alumnos.h"
+#include "grupos/editors/asigcur.h"
+#include "grupos/editors/cursos.h"
+#include "grupos/editors/listas.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using prueba::CarpetaDatos;
+
+namespace {
+
+QApplication& aplicacion() {
+    static int argc = 1;
+    static char nombre[] = "test_editors";
+    static char* argv[] = {nombre, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Text of column `campo` in every row the grid shows.
+QStringList textos(widgets::RejillaDatos* r, const std::string& campo) {
+    auto* m = r->modelo();
+    const int col = m->columnaDe(campo);
+    QStringList t;
+    for (int f = 0; f < m->rowCount(); ++f) t << m->data(m->index(f, col)).toString();
+    return t;
+}
+
+}  // namespace
+
+class Ventanas : public CarpetaDatos {
+protected:
+    void SetUp() override {
+        aplicacion();
+        CarpetaDatos::SetUp();
+        anade("cursos", {{{"ABREV", "2E"}, {"TURNO", "M"}, {"NIVEL", "ESO"}, {"CURSO", "2"}, {"TNC", "MESO2"}, {"NGRUP", 2}},
+                         {{"ABREV", "1E"}, {"TURNO", "M"}, {"NIVEL", "ESO"}, {"CURSO", "1"}, {"TNC", "MESO1"}, {"NGRUP", 3}}});
+        anade("alum", {alumno("Pérez", "MESO1", {"MAT", "FRA"}), alumno("Abad", "MESO1", {"MAT"}),
+                       alumno("Otro", "MESO2", {"MAT"})});
+        anade("asigcur", {{{"TNC", "MESO1"}, {"ASIG", "REL"}, {"N", 4}, {"TIPO", 1}}});
+    }
+};
+
+TEST_F(Ventanas, CursosMuestraLaListaYSeleccionaAlCerrarUnaSolaVez) {
+    auto* w = new vorazo::TCursosForm(nullptr, estado);
+    w->show();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Cursos [" + dir.string() + "] ");
+    EXPECT_EQ(textos(w->DBGridCursos, "ABREV"), (QStringList{"1E", "2E"}));
+    EXPECT_EQ(textos(w->DBGridCursos, "N"), (QStringList{"1", "2"}));
+    EXPECT_EQ(w->pos(), QPoint(0, 60));
+    w->DBGridCursos->setCurrentIndex(w->DBGridCursos->modelo()->index(1, 1));
+    EXPECT_TRUE(w->windowTitle().endsWith("MESO2"));
+    // The focus handler gives the line menu this table.
+    emit w->DBGridCursos->entrada();
+    EXPECT_EQ(estado.TablaActual, &w->TCursos());
+    w->close();  // close box
+    EXPECT_EQ(estado.TNCSel, "MESO2");
+    w->TCursos().first();
+    w->close();  // then the step machine
+    EXPECT_EQ(estado.TNCSel, "MESO2");
+    EXPECT_EQ(vorazo::CursosForm, w);
+    delete w;
+    EXPECT_EQ(vorazo::CursosForm, nullptr);
+    EXPECT_EQ(estado.TablaActual, nullptr);
+}
+
+TEST_F(Ventanas, CursosEscribirEnLaRejillaComponeElTNC) {
+    vorazo::TCursosForm w(nullptr, estado);
+    w.show();
+    auto* r = w.DBGridCursos;
+    auto* m = r->modelo();
+    ASSERT_TRUE(m->setData(m->index(0, m->columnaDe("CURSO")), "9", Qt::EditRole));
+    r->terminaEdicion();
+    dbase::Cursor c(dir, "cursos", dbase::OpenMode::ReadOnly);
+    c.setFilter({{"ABREV", std::string("1E")}});
+    EXPECT_EQ(c.getString("TNC"), "MESO9");
+}
+
+TEST_F(Ventanas, AlumnosDelCursoConAccionesYTitulos) {
+    estado.TNCSel = "MESO1";
+    vorazo::TAlumForm w(nullptr, estado);
+    w.show();
+    EXPECT_EQ(w.windowTitle().toStdString(), "Alumnos de [" + dir.string() + "] MESO1");
+    EXPECT_EQ(textos(w.DBGridAlum, "NOMBRE"), (QStringList{"Abad", "Pérez"}));
+    EXPECT_EQ(w.pos().y(), 60);
+    w.EdAsig->setText("FRA");
+    w.BAnular->click();
+    EXPECT_EQ(w.TAlum().position(), 0u);
+    EXPECT_EQ(columnaBool("alum", "ANULAR", "N", {{"TNC", std::string("MESO1")}}), (std::vector<bool>{false, true}));
+    w.BInvertirAnular->click();
+    EXPECT_EQ(columnaBool("alum", "ANULAR", "N", {{"TNC", std::string("MESO1")}}), (std::vector<bool>{true, false}));
+    w.DBGridAlumTitleButtonClick("EXPED");
+    EXPECT_TRUE(w.logica().tituloRojo("EXPED"));
+}
+
+TEST_F(Ventanas, AsignaturasDelCursoEnTresListasYDefectosAlCerrarUnaVez) {
+    estado.TNCSel = "MESO1";
+    auto* w = new vorazo::TAsigCurForm(nullptr, estado);
+    w->show();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Asignaturas de [" + dir.string() + "] MESO1");
+    EXPECT_EQ(textos(w->DBGridAsigCurOpt, "ASIG"), (QStringList{"FRA"}));
+    EXPECT_EQ(textos(w->DBGridAsigCurCom, "ASIG"), (QStringList{"MAT"}));
+    EXPECT_EQ(textos(w->DBGridAsigCurNoUs, "ASIG"), (QStringList{"REL"}));
+    // Three groups: G1..G3 visible, G4.. hidden.
+    auto* cab = w->DBGridAsigCurOpt->horizontalHeader();
+    auto* m = w->DBGridAsigCurOpt->modelo();
+    EXPECT_TRUE(cab->isSectionHidden(m->columnaDe("NMAXAL4")) || cab->sectionSize(m->columnaDe("NMAXAL4")) == 0);
+    EXPECT_FALSE(cab->isSectionHidden(m->columnaDe("NMAXAL3")) || cab->sectionSize(m->columnaDe("NMAXAL3")) == 0);
+    w->close();
+    {
+        dbase::Cursor c(dir, "asigcur");
+        c.setFilter({{"ASIG", std::string("MAT")}});
+        EXPECT_EQ(c.getInt("NDIV"), 3);
+        EXPECT_EQ(c.getInt("NPROF"), 3);
+        c.edit();
+        c.setInt("NDIV", 7);
+        c.post();
+    }
+    w->close();
+    delete w;
+    dbase::Cursor c(dir, "asigcur", dbase::OpenMode::ReadOnly);
+    c.setFilter({{"ASIG", std::string("MAT")}});
+    EXPECT_EQ(c.getInt("NDIV"), 7);
+    EXPECT_EQ(vorazo::AsigCurForm, nullptr);
+}
+
+TEST_F(Ventanas, ListasSimples) {
+    anade("nomasg", {{{"ABREV", "MAT"}, {"NOMBRE", "Matemáticas"}}, {{"ABREV", "FRA"}, {"NOMBRE", "Francés"}}});
+    anade("prof", {{{"ABREV", "P1"}, {"NOMBRE", "Uno"}}});
+    anade("aulas", {{{"ABREV", "A1"}}, {{"ABREV", "A0"}}});
+    vorazo::TNomAsgForm n(nullptr, estado);
+    EXPECT_EQ(textos(n.DBGridNomAsg, "NOMBRE"), (QStringList{"Francés", "Matemáticas"}));
+    vorazo::TProfesForm p(nullptr, estado);
+    EXPECT_EQ(textos(p.DBGridProfes, "ABREV"), (QStringList{"P1"}));
+    vorazo::TAulasForm a(nullptr, estado);
+    EXPECT_EQ(textos(a.DBGridNomAsg, "N"), (QStringList{"1", "2"}));
+    EXPECT_EQ(a.windowTitle(), "Aulas");
+}
+
+TEST_F(Ventanas, GruposSeReconstruyenAlAbrir) {
+    anade("grupos", {{{"N", 1}, {"ABREV", "XX"}}});
+    anade("tipgrup", {{{"TNC", "MESO1"}, {"TNCG", "MESO1A"}, {"GRUPO", "A"}},
+                      {{"TNC", "MESO1"}, {"TNCG", "MESO1A"}, {"GRUPO", "A"}},
+                      {{"TNC", "MESO1"}, {"TNCG", "MESO1B"}, {"GRUPO", "B"}},
+                      {{"TNC", "BORRADO"}, {"TNCG", "BORRADOA"}, {"GRUPO", "A"}}});
+    vorazo::TGrupForm g(nullptr, estado);
+    EXPECT_EQ(textos(g.DBGridGrupos, "ABREV"), (QStringList{"1EA", "1EB"}));
+    EXPECT_EQ(g.windowTitle(), "Vorazo");
+}
