@@ -48,6 +48,13 @@ void ModeloTabla::setColumnas(std::vector<ColumnaRejilla> columnas) {
     setCursor(cursor_);
 }
 
+bool ModeloTabla::setAncho(const std::string& campo, int ancho) {
+    const int c = columnaDe(campo);
+    if (c < 0) return false;
+    columnas_[static_cast<std::size_t>(c)].ancho = ancho;
+    return true;
+}
+
 int ModeloTabla::columnaDe(const std::string& campo) const {
     for (std::size_t i = 0; i < columnas_.size(); ++i)
         if (QString::fromStdString(columnas_[i].campo).compare(QString::fromStdString(campo), Qt::CaseInsensitive) == 0)
@@ -245,8 +252,9 @@ void ModeloTabla::alCambiarTabla() {
 
 void ModeloTabla::recarga() { recargaAhora(); }
 
-// Brings the copy in line with the table without resetting the view, so
-// that the current cell and the scroll position survive a post.
+// Brings the copy in line with the table. When the number of rows is the
+// same (a post), the view is not reset, so that the current cell and the
+// scroll position survive.
 void ModeloTabla::recargaAhora() {
     std::vector<std::vector<std::string>> nuevas;
     if (!leeFilas(nuevas)) {
@@ -261,17 +269,15 @@ void ModeloTabla::recargaAhora() {
         filaInsercion_ = -1;
         modificada_ = false;
     };
-    if (despues < antes) {
-        beginRemoveRows({}, despues, antes - 1);
+    if (despues != antes) {
+        // Rows came or went somewhere in the order: the view starts afresh
+        // (the grid puts its current cell back on the cursor's row).
+        beginResetModel();
         aplica();
-        endRemoveRows();
-    } else if (despues > antes) {
-        beginInsertRows({}, antes, despues - 1);
-        aplica();
-        endInsertRows();
-    } else {
-        aplica();
+        endResetModel();
+        return;
     }
+    aplica();
     if (despues > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(despues - 1, columnCount() - 1));
     if (despues > 0) emit headerDataChanged(Qt::Vertical, 0, despues - 1);
 }

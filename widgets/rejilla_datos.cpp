@@ -166,6 +166,7 @@ struct RejillaDatos::Privado {
     std::function<void(const QString&)> avisoError;
     QTableView* vistaFija = nullptr;
     DelegadoRejilla* delegado = nullptr;
+    DelegadoRejilla* delegadoFijo = nullptr;  // each view needs its own: editors are tied to one view
     int dialogoPropio = 0;   // our own questions take the focus: not a leave
     bool volviendo = false;  // putting the current cell back after a refused post
 };
@@ -200,7 +201,7 @@ RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_un
     // Rows added or removed by the model (a reload) keep the view on the
     // cursor's row.
     connect(modelo_, &QAbstractItemModel::rowsRemoved, this, [this] { sincronizaFila(); }, Qt::QueuedConnection);
-    connect(modelo_, &QAbstractItemModel::rowsInserted, this, [this] { sincronizaFila(); }, Qt::QueuedConnection);
+    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { sincronizaFila(); });
 
     // The fixed leading columns: a second view over the same model and
     // selection laid over the left edge, as the view cannot freeze columns.
@@ -209,7 +210,8 @@ RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_un
     fija->setHorizontalHeader(new CabeceraRejilla(this, fija));
     fija->setModel(modelo_);
     fija->setSelectionModel(selectionModel());
-    fija->setItemDelegate(p->delegado);
+    p->delegadoFijo = new DelegadoRejilla(this);
+    fija->setItemDelegate(p->delegadoFijo);
     fija->setEditTriggers(editTriggers());
     fija->setSelectionMode(selectionMode());
     fija->verticalHeader()->hide();
@@ -258,14 +260,8 @@ void RejillaDatos::setColumnas(std::vector<ColumnaRejilla> columnas) {
 }
 
 void RejillaDatos::setAnchoColumna(const std::string& campo, int caracteres) {
-    const int c = modelo_->columnaDe(campo);
-    if (c < 0) return;
-    auto cols = modelo_->columnas();
-    if (cols[static_cast<std::size_t>(c)].ancho == caracteres) return;
-    cols[static_cast<std::size_t>(c)].ancho = caracteres;
-    // Only the width changes: keep the model (and any edit) as it is.
-    const_cast<ColumnaRejilla&>(modelo_->columnas()[static_cast<std::size_t>(c)]).ancho = caracteres;
-    aplicaColumnas();
+    // Only the width changes: the model (and any edit under way) stays as it is.
+    if (modelo_->setAncho(campo, caracteres)) aplicaColumnas();
 }
 
 void RejillaDatos::setColumnasFijas(int n) {
@@ -359,7 +355,7 @@ void RejillaDatos::aplicaColumnas() {
 }
 
 void RejillaDatos::colocaVistaFija() {
-    if (!p->vistaFija->isVisibleTo(this)) return;
+    if (!p || !p->vistaFija || !p->vistaFija->isVisibleTo(this)) return;
     int ancho = 0;
     for (int i = 0; i < p->fijas && i < modelo_->columnCount(); ++i)
         if (!isColumnHidden(i)) ancho += columnWidth(i);
@@ -391,12 +387,12 @@ void RejillaDatos::reanuda() {
 }
 
 void RejillaDatos::cierraEditor() {
-    for (QTableView* v : {static_cast<QTableView*>(this), p->vistaFija}) {
-        const QModelIndex i = v->currentIndex();
-        if (!i.isValid()) continue;
+    const QModelIndex i = currentIndex();
+    if (!i.isValid()) return;
+    for (auto [v, d] : {std::pair<QTableView*, DelegadoRejilla*>{this, p->delegado}, {p->vistaFija, p->delegadoFijo}}) {
         if (QWidget* editor = v->indexWidget(i)) {
-            p->delegado->commitData(editor);
-            p->delegado->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            emit d->commitData(editor);
+            emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
     }
 }

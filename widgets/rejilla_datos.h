@@ -44,6 +44,10 @@ namespace widgets {
 QColor colorWindows(int valor);
 
 struct ColumnaRejilla {
+    ColumnaRejilla() = default;
+    ColumnaRejilla(std::string campo_, int ancho_, QString titulo_, QString grupo_ = {})
+        : campo(std::move(campo_)), ancho(ancho_), titulo(std::move(titulo_)), grupo(std::move(grupo_)) {}
+
     std::string campo;           // field name
     int ancho = 10;              // width in characters; <= 0 hides the column
     QString titulo;              // one to three lines split at "~"
@@ -69,6 +73,7 @@ public:
     void setColumnas(std::vector<ColumnaRejilla> columnas);
     const std::vector<ColumnaRejilla>& columnas() const { return columnas_; }
     int columnaDe(const std::string& campo) const;  // -1 when not a column
+    bool setAncho(const std::string& campo, int ancho);  // the width only; false when not a column
     void setSoloLectura(bool s) { soloLectura_ = s; }
     bool soloLectura() const { return soloLectura_; }
     void setEventos(EventosTabla* eventos) { eventos_ = eventos; }

@@ -1,0 +1,375 @@
+// The data grid over real tables in a temporary folder: the model's
+// invariants under Qt's model tester, and the editing a user does with the
+// keyboard under the offscreen platform.
+#include "aplicacion_prueba.h"
+#include "widgets/rejilla_datos.h"
+#include "widgets/textos.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+using widgets::ColumnaRejilla;
+using widgets::ModeloTabla;
+using widgets::RejillaDatos;
+
+namespace {
+
+class CarpetaTemporal {
+public:
+    CarpetaTemporal() {
+        std::random_device r;
+        ruta_ = fs::temp_directory_path() / ("rejilla_" + std::to_string(r()));
+        fs::create_directories(ruta_);
+    }
+    ~CarpetaTemporal() {
+        std::error_code e;
+        fs::remove_all(ruta_, e);
+    }
+    const fs::path& ruta() const { return ruta_; }
+
+private:
+    fs::path ruta_;
+};
+
+// A list table like the programs' own: numbered lines, a code, a name, a flag.
+void creaLista(const fs::path& dir, const std::vector<std::tuple<int, std::string, std::string, bool>>& filas) {
+    dbase::TableDef def;
+    def.fields = {dbase::smallIntField("N"), dbase::charField("ABREV", 5), dbase::charField("NOMBRE", 20),
+                  dbase::logicalField("ACTIVO"), dbase::floatField("HORAS")};
+    def.tags = {{"N", "N"}, {"ABREV", "ABREV"}};
+    dbase::createTable(dir, "lista", def);
+    dbase::Cursor c(dir, "lista");
+    for (const auto& [n, abrev, nombre, activo] : filas) {
+        c.append();
+        c.setInt("N", n);
+        c.setString("ABREV", abrev);
+        c.setString("NOMBRE", nombre);
+        c.setBool("ACTIVO", activo);
+        c.post();
+    }
+}
+
+std::vector<ColumnaRejilla> columnas() {
+    return {{"N", 3, "Nº"}, {"ABREV", 5, "Abrev."}, {"NOMBRE", 20, "Nombre~largo", "Datos"},
+            {"ACTIVO", 4, "Act", "Datos"}, {"HORAS", 6, "Horas"}};
+}
+
+// The rows as the table holds them, by N, read through a cursor of its own.
+std::vector<std::string> nombresEnTabla(const fs::path& dir) {
+    dbase::Cursor c(dir, "lista", dbase::OpenMode::ReadOnly);
+    c.setTag("N");
+    std::vector<std::string> r;
+    for (c.first(); !c.eof(); c.next()) r.push_back(std::to_string(c.getInt("N")) + ":" + c.getString("NOMBRE"));
+    return r;
+}
+
+class Rejilla : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prueba::aplicacion();
+        creaLista(dir.ruta(), {{1, "MAT", "Matemáticas", true}, {2, "LEN", "Lengua", false}, {3, "ING", "Inglés", true}});
+        tabla = std::make_unique<dbase::Cursor>(dir.ruta(), "lista");
+        tabla->setTag("N");
+        tabla->first();
+    }
+    void TearDown() override {
+        if (rejilla) rejilla->setCursor(nullptr);
+        ventana.reset();
+        tabla.reset();
+    }
+
+    // A window with the grid and a line edit to take the focus away.
+    void muestra() {
+        ventana = std::make_unique<QWidget>();
+        rejilla = new RejillaDatos(ventana.get());
+        rejilla->setGeometry(0, 0, 500, 300);
+        otro = new QLineEdit(ventana.get());
+        otro->setGeometry(0, 310, 100, 20);
+        rejilla->setColumnas(columnas());
+        rejilla->setColumnasFijas(1);
+        rejilla->setPregunta([this](const QString& t) {
+            preguntas.push_back(t);
+            return respuesta;
+        });
+        rejilla->setAvisoError([this](const QString& t) { errores.push_back(t); });
+        rejilla->setCursor(tabla.get());
+        ventana->resize(520, 340);
+        ventana->show();
+        QApplication::setActiveWindow(ventana.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
+        rejilla->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(rejilla->hasFocus());
+    }
+
+    void irA(int fila, const std::string& campo) {
+        rejilla->setCurrentIndex(rejilla->modelo()->index(fila, rejilla->modelo()->columnaDe(campo)));
+        QApplication::processEvents();
+    }
+    // Typing as a user does: the first key opens the cell's editor, which
+    // then has the focus for the rest.
+    static void escribe(const char* texto) {
+        for (const char* c = texto; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    }
+    QString celda(int fila, const std::string& campo) {
+        return rejilla->modelo()->index(fila, rejilla->modelo()->columnaDe(campo)).data().toString();
+    }
+
+    CarpetaTemporal dir;
+    std::unique_ptr<dbase::Cursor> tabla;
+    std::unique_ptr<QWidget> ventana;
+    RejillaDatos* rejilla = nullptr;
+    QLineEdit* otro = nullptr;
+    std::vector<QString> preguntas, errores;
+    bool respuesta = true;
+};
+
+TEST_F(Rejilla, ModeloPasaElProbadorDeQtEnCadaCambio) {
+    ModeloTabla modelo;
+    QAbstractItemModelTester probador(&modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    modelo.setColumnas(columnas());
+    modelo.setCursor(tabla.get());
+    EXPECT_EQ(modelo.rowCount(), 3);
+    EXPECT_EQ(modelo.columnCount(), 5);
+
+    // A new row in the middle, then cancelled; another posted.
+    EXPECT_EQ(modelo.insertaFila(1), 1);
+    EXPECT_EQ(modelo.rowCount(), 4);
+    EXPECT_EQ(modelo.index(2, 2).data().toString(), "Lengua");  // rows after it shift down
+    modelo.cancelaFila();
+    EXPECT_EQ(modelo.rowCount(), 3);
+    modelo.insertaFila(3);
+    ASSERT_TRUE(modelo.setData(modelo.index(3, 0), "4"));
+    ASSERT_TRUE(modelo.setData(modelo.index(3, 2), "Física"));
+    modelo.terminaFila();
+    EXPECT_EQ(modelo.rowCount(), 4);
+    EXPECT_EQ(modelo.index(3, 2).data().toString(), "Física");
+
+    // Another cursor on the same table deletes a row: the listener reloads.
+    {
+        dbase::Cursor otro(dir.ruta(), "lista");
+        otro.setTag("N");
+        otro.first();
+        otro.remove();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(modelo.rowCount(), 3);
+    EXPECT_EQ(modelo.index(0, 2).data().toString(), "Lengua");
+
+    // Suspended: nothing moves until resumed.
+    modelo.suspende();
+    {
+        dbase::Cursor otro(dir.ruta(), "lista");
+        otro.append();
+        otro.setInt("N", 9);
+        otro.post();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(modelo.rowCount(), 3);
+    modelo.reanuda();
+    EXPECT_EQ(modelo.rowCount(), 4);
+
+    // A filter changed by the window shows after recarga().
+    tabla->setFilter({{"ACTIVO", true}});
+    modelo.recarga();
+    EXPECT_EQ(modelo.rowCount(), 1);  // only Inglés is ticked
+    EXPECT_EQ(modelo.index(0, 2).data().toString(), "Inglés");
+    modelo.setColumnas({{"NOMBRE", 10, "Nombre"}});
+    EXPECT_EQ(modelo.columnCount(), 1);
+    modelo.setCursor(nullptr);
+    EXPECT_EQ(modelo.rowCount(), 0);
+}
+
+TEST_F(Rejilla, ModeloMuestraTextosCasillasTitulosYPermisos) {
+    ModeloTabla modelo;
+    auto cols = columnas();
+    cols[1].soloLectura = true;
+    modelo.setColumnas(cols);
+    modelo.setCursor(tabla.get());
+    EXPECT_EQ(modelo.index(0, 2).data().toString(), "Matemáticas");
+    EXPECT_EQ(modelo.index(0, 3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(modelo.index(1, 3).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(modelo.index(0, 3).data(Qt::DisplayRole).isValid());  // only the box
+    EXPECT_EQ(modelo.headerData(2, Qt::Horizontal).toString(), "Nombre\nlargo");
+    EXPECT_TRUE(modelo.flags(modelo.index(0, 3)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(modelo.flags(modelo.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(modelo.flags(modelo.index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(modelo.setData(modelo.index(0, 1), "XX"));
+    // A number that is not one is refused and leaves the row untouched.
+    EXPECT_FALSE(modelo.setData(modelo.index(0, 4), "abc"));
+    EXPECT_FALSE(modelo.modificada());
+    modelo.setSoloLectura(true);
+    EXPECT_FALSE(modelo.flags(modelo.index(0, 2)) & Qt::ItemIsEditable);
+}
+
+TEST_F(Rejilla, LoEscritoEnUnaCeldaSeGrabaAlDejarLaFila) {
+    muestra();
+    irA(1, "NOMBRE");
+    escribe("Latin");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    // Enter moved to the next cell of the same row; the row is not written yet.
+    EXPECT_EQ(rejilla->currentIndex().column(), rejilla->modelo()->columnaDe("ACTIVO"));
+    EXPECT_EQ(tabla->state(), dbase::Cursor::State::Edit);
+    EXPECT_EQ(celda(1, "NOMBRE"), "Latin");
+    // Space ticks the box of the current cell.
+    QTest::keyClick(rejilla, Qt::Key_Space);
+    EXPECT_EQ(rejilla->modelo()->index(1, 3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    QTest::keyClick(rejilla, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(tabla->state(), dbase::Cursor::State::Browse);
+    EXPECT_EQ(nombresEnTabla(dir.ruta()), (std::vector<std::string>{"1:Matemáticas", "2:Latin", "3:Inglés"}));
+    dbase::Cursor c(dir.ruta(), "lista", dbase::OpenMode::ReadOnly);
+    c.setTag("N");
+    c.moveTo(1);
+    EXPECT_TRUE(c.getBool("ACTIVO"));
+    EXPECT_EQ(celda(2, "NOMBRE"), "Inglés");
+    EXPECT_EQ(tabla->position(), 2u);
+}
+
+TEST_F(Rejilla, EnterAlFinalDeLaFilaPasaALaPrimeraCeldaDeLaSiguiente) {
+    muestra();
+    irA(0, "HORAS");
+    QTest::keyClick(rejilla, Qt::Key_Return);
+    EXPECT_EQ(rejilla->currentIndex().row(), 1);
+    EXPECT_EQ(rejilla->currentIndex().column(), 0);
+    EXPECT_EQ(tabla->position(), 1u);
+    // Hidden columns are skipped.
+    rejilla->setAnchoColumna("ABREV", -1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(rejilla->currentIndex().column(), rejilla->modelo()->columnaDe("NOMBRE"));
+}
+
+TEST_F(Rejilla, FilaNuevaSinTocarSeCancelaYLaEscritaSeGraba) {
+    muestra();
+    int llamadas = 0;
+    rejilla->setNuevoRegistro([&](dbase::Cursor& c) {
+        ++llamadas;
+        c.setInt("N", 7);
+    });
+    irA(1, "NOMBRE");
+    QTest::keyClick(rejilla, Qt::Key_Insert);
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(rejilla->modelo()->rowCount(), 4);
+    EXPECT_EQ(rejilla->currentIndex().row(), 1);  // the new row comes before the current one
+    EXPECT_EQ(celda(1, "N"), "7");
+    // Left untouched (the handler's values do not count): cancelled.
+    QTest::keyClick(rejilla, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(rejilla->modelo()->rowCount(), 3);
+    EXPECT_EQ(tabla->recordCount(), 3u);
+    EXPECT_EQ(tabla->state(), dbase::Cursor::State::Browse);
+
+    // Moving down past the last row adds one at the end; written, it stays.
+    irA(2, "NOMBRE");
+    QTest::keyClick(rejilla, Qt::Key_Down);
+    EXPECT_EQ(rejilla->modelo()->rowCount(), 4);
+    EXPECT_EQ(rejilla->currentIndex().row(), 3);
+    escribe("Fisica");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Leaving the grid for another control posts it.
+    otro->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(nombresEnTabla(dir.ruta()), (std::vector<std::string>{"1:Matemáticas", "2:Lengua", "3:Inglés", "7:Fisica"}));
+
+    // A new row left for another control untouched is cancelled.
+    rejilla->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(rejilla, Qt::Key_Insert);
+    EXPECT_EQ(tabla->state(), dbase::Cursor::State::Insert);
+    otro->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(tabla->state(), dbase::Cursor::State::Browse);
+    EXPECT_EQ(tabla->recordCount(), 4u);
+    EXPECT_EQ(rejilla->modelo()->rowCount(), 4);
+}
+
+TEST_F(Rejilla, BorrarPreguntaAntesYRespetaLaRespuesta) {
+    muestra();
+    irA(1, "NOMBRE");
+    respuesta = false;
+    QTest::keyClick(rejilla, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(preguntas.size(), 1u);
+    EXPECT_EQ(preguntas[0], QString::fromUtf8(widgets::textos::BorrarRegistro));
+    EXPECT_EQ(tabla->recordCount(), 3u);
+    respuesta = true;
+    QTest::keyClick(rejilla, Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(nombresEnTabla(dir.ruta()), (std::vector<std::string>{"1:Matemáticas", "3:Inglés"}));
+    EXPECT_EQ(rejilla->modelo()->rowCount(), 2);
+    // Without confirmation it deletes at once.
+    rejilla->setConfirmaBorrado(false);
+    QTest::keyClick(rejilla, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(preguntas.size(), 2u);
+    EXPECT_EQ(tabla->recordCount(), 1u);
+}
+
+TEST_F(Rejilla, UnaGrabacionRechazadaDejaLaFilaEnEdicion) {
+    muestra();
+    rejilla->setAntesDeGrabar([](dbase::Cursor& c) {
+        if (c.getString("NOMBRE").empty()) throw dbase::Error("El nombre no puede quedar vacío");
+    });
+    int grabadas = 0;
+    rejilla->setTrasGrabar([&](dbase::Cursor&) { ++grabadas; });
+    irA(0, "NOMBRE");
+    QTest::keyClick(rejilla, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(rejilla, Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_EQ(errores.size(), 1u);
+    EXPECT_EQ(errores[0], QString::fromUtf8("El nombre no puede quedar vacío"));
+    EXPECT_EQ(rejilla->currentIndex().row(), 0);
+    EXPECT_EQ(tabla->state(), dbase::Cursor::State::Edit);
+    EXPECT_EQ(grabadas, 0);
+    // Escape on a changed row asks before throwing the changes away.
+    respuesta = true;
+    QTest::keyClick(rejilla, Qt::Key_Escape);
+    ASSERT_EQ(preguntas.size(), 1u);
+    EXPECT_EQ(preguntas[0], QString::fromUtf8(widgets::textos::DesecharCambios));
+    EXPECT_EQ(tabla->state(), dbase::Cursor::State::Browse);
+    EXPECT_EQ(celda(0, "NOMBRE"), "Matemáticas");
+}
+
+TEST_F(Rejilla, SenalesDeTituloFilaYEntrada) {
+    muestra();
+    QSignalSpy titulos(rejilla, &RejillaDatos::tituloPulsado);
+    QSignalSpy filas(rejilla, &RejillaDatos::filaCambiada);
+    QSignalSpy entradas(rejilla, &RejillaDatos::entrada);
+    emit rejilla->horizontalHeader()->sectionClicked(2);
+    ASSERT_EQ(titulos.count(), 1);
+    EXPECT_EQ(titulos[0][0].toString(), "NOMBRE");
+    irA(2, "ABREV");
+    EXPECT_EQ(filas.count(), 1);
+    otro->setFocus();
+    rejilla->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(entradas.count(), 1);
+    // The window moved the cursor: the grid follows when it gets the focus.
+    otro->setFocus();
+    tabla->first();
+    rejilla->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(rejilla->currentIndex().row(), 0);
+    // Titles: two lines, and a taller header with a group band.
+    EXPECT_GT(rejilla->horizontalHeader()->height(), 2 * rejilla->fontMetrics().lineSpacing());
+}
+
+TEST_F(Rejilla, ColoresDeWindowsSonBGR) {
+    EXPECT_EQ(widgets::colorWindows(255), QColor(255, 0, 0));
+    EXPECT_EQ(widgets::colorWindows(10813439), QColor(0xFF, 0xFF, 0xA4));
+    EXPECT_EQ(widgets::colorWindows(16744576), QColor(0x80, 0x80, 0xFF));
+}
+
+}  // namespace
