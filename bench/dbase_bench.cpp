@@ -17,6 +17,8 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,11 +176,37 @@ void engineOpen(const fs::path& dir, const char* table) {
 // ---- xbase64 ----------------------------------------------------------------
 
 #ifdef HAVE_XBASE64
-void check(xbShort rc, const char* what) {
-    if (rc != XB_NO_ERROR) {
-        std::cerr << "xbase64: " << what << " devolvió " << rc << "\n";
-        std::exit(1);
+// Debian's libxbase64 (3.1.2) builds its objects larger than its headers
+// declare, so objects of the declared size get their neighbours overwritten:
+// each one gets ample zeroed storage of its own.
+template <class T>
+class Roomy {
+public:
+    template <class... A>
+    explicit Roomy(A&&... a) : storage_(new unsigned char[kSize]()) {
+        object_ = new (storage_.get()) T(std::forward<A>(a)...);
     }
+    ~Roomy() { object_->~T(); }
+    Roomy(const Roomy&) = delete;
+    Roomy& operator=(const Roomy&) = delete;
+    T* operator->() { return object_; }
+    T* get() { return object_; }
+
+private:
+    static constexpr std::size_t kSize = 256 * 1024;
+    std::unique_ptr<unsigned char[]> storage_;
+    T* object_;
+};
+
+bool xbOk = true;
+std::string xbProblem;
+
+bool check(xbShort rc, const char* what) {
+    if (rc != XB_NO_ERROR && xbOk) {
+        xbOk = false;
+        xbProblem = std::string(what) + " devolvió " + std::to_string(rc);
+    }
+    return rc == XB_NO_ERROR;
 }
 
 std::vector<xbSchema> xbLayout() {
@@ -195,79 +223,95 @@ std::vector<xbSchema> xbLayout() {
     return s;
 }
 
+// The written header must carry the field widths (this build of xbase64 has
+// been seen writing them as 0, which no reader accepts).
+void xbCheckHeader(const fs::path& dbf) {
+    std::FILE* f = std::fopen(dbf.c_str(), "rb");
+    unsigned char d[49] = {};
+    const bool read = f && std::fread(d, 1, sizeof d, f) == sizeof d;
+    if (f) std::fclose(f);
+    if (xbOk && (!read || d[48] != 6)) {
+        xbOk = false;
+        xbProblem = "escribe anchos de campo no válidos en la cabecera";
+    }
+}
+
 void xbWrite(const fs::path& dir, const char* table, bool tags, int rows) {
-    xbXBase x;
-    xbDbf d(&x);
+    Roomy<xbXBase> x;
+    Roomy<xbDbf> d(x.get());
     auto schema = xbLayout();
-    check(d.CreateDatabase((dir / (std::string(table) + ".dbf")).c_str(), schema.data(), XB_OVERLAY), "CreateDatabase");
-    d.AutoLockOff();
-    std::vector<std::unique_ptr<xbNdx>> ix;
+    const fs::path dbf = dir / (std::string(table) + ".dbf");
+    if (!check(d->CreateDatabase(dbf.c_str(), schema.data(), XB_OVERLAY), "CreateDatabase")) return;
+    d->AutoLockOff();
+    std::vector<std::unique_ptr<Roomy<xbNdx>>> ix;
     if (tags)
         for (const char* t : {"N", "EXPED", "NOMBRE", "TNC"}) {
-            ix.push_back(std::make_unique<xbNdx>(&d));
-            check(ix.back()->CreateIndex((dir / (std::string(table) + t + ".ndx")).c_str(), t, XB_NOT_UNIQUE,
-                                         XB_OVERLAY),
-                  "CreateIndex");
+            ix.push_back(std::make_unique<Roomy<xbNdx>>(d.get()));
+            if (!check((*ix.back())->CreateIndex((dir / (std::string(table) + t + ".ndx")).c_str(), t,
+                                                 XB_NOT_UNIQUE, XB_OVERLAY),
+                       "CreateIndex"))
+                return;
         }
     Row r;
     for (int i = 1; i <= rows; ++i) {
         makeRow(i, r);
-        d.BlankRecord();
-        d.PutLongField(xbShort(0), r.n);
-        d.PutField(xbShort(1), r.exped.c_str());
-        d.PutField(xbShort(2), r.nombre.c_str());
-        d.PutField(xbShort(3), r.grupo.c_str());
-        d.PutField(xbShort(4), r.tnc.c_str());
-        d.PutField(xbShort(5), r.opcion.c_str());
-        d.PutField(xbShort(6), r.repite ? "T" : "F");
-        d.PutField(xbShort(7), r.anular ? "T" : "F");
+        d->BlankRecord();
+        d->PutLongField(xbShort(0), r.n);
+        d->PutField(xbShort(1), r.exped.c_str());
+        d->PutField(xbShort(2), r.nombre.c_str());
+        d->PutField(xbShort(3), r.grupo.c_str());
+        d->PutField(xbShort(4), r.tnc.c_str());
+        d->PutField(xbShort(5), r.opcion.c_str());
+        d->PutField(xbShort(6), r.repite ? "T" : "F");
+        d->PutField(xbShort(7), r.anular ? "T" : "F");
         for (std::size_t k = 0; k < 20; ++k) {
-            d.PutField(xbShort(8 + 2 * k), r.asig[k].c_str());
-            d.PutField(xbShort(9 + 2 * k), r.div[k].c_str());
+            d->PutField(static_cast<xbShort>(8 + 2 * k), r.asig[k].c_str());
+            d->PutField(static_cast<xbShort>(9 + 2 * k), r.div[k].c_str());
         }
-        check(d.AppendRecord(), "AppendRecord");
+        if (!check(d->AppendRecord(), "AppendRecord")) return;
     }
-    for (auto& i : ix) i->CloseIndex();
-    d.CloseDatabase();
+    for (auto& i : ix) (*i)->CloseIndex();
+    d->CloseDatabase();
+    xbCheckHeader(dbf);
 }
 
 void xbReadRecord(const fs::path& dir, const char* table, int rows) {
-    xbXBase x;
-    xbDbf d(&x);
-    check(d.OpenDatabase((dir / (std::string(table) + ".dbf")).c_str()), "OpenDatabase");
-    d.AutoLockOff();
+    Roomy<xbXBase> x;
+    Roomy<xbDbf> d(x.get());
+    if (!check(d->OpenDatabase((dir / (std::string(table) + ".dbf")).c_str()), "OpenDatabase")) return;
+    d->AutoLockOff();
     char buf[256];
     int n = 0;
-    for (xbShort rc = d.GetFirstRecord(); rc == XB_NO_ERROR; rc = d.GetNextRecord(), ++n) {
-        sink += static_cast<std::size_t>(d.GetLongField(xbShort(0)));
-        for (xbShort k = 1; k < 48; ++k) sink += static_cast<std::size_t>(d.GetField(k, buf));
+    for (xbShort rc = d->GetFirstRecord(); rc == XB_NO_ERROR; rc = d->GetNextRecord(), ++n) {
+        sink += static_cast<std::size_t>(d->GetLongField(xbShort(0)));
+        for (xbShort k = 1; k < 48; ++k) sink += static_cast<std::size_t>(d->GetField(k, buf));
     }
-    d.CloseDatabase();
-    if (n != rows) {
-        std::cerr << "xbase64 leyó " << n << " filas de " << rows << "\n";
-        std::exit(1);
+    d->CloseDatabase();
+    if (n != rows && xbOk) {
+        xbOk = false;
+        xbProblem = "lee " + std::to_string(n) + " filas de " + std::to_string(rows);
     }
 }
 
 void xbReadNombre(const fs::path& dir, const char* table, int rows, bool all) {
-    xbXBase x;
-    xbDbf d(&x);
-    check(d.OpenDatabase((dir / (std::string(table) + ".dbf")).c_str()), "OpenDatabase");
-    d.AutoLockOff();
-    xbNdx ix(&d);
-    check(ix.OpenIndex((dir / (std::string(table) + "NOMBRE.ndx")).c_str()), "OpenIndex");
+    Roomy<xbXBase> x;
+    Roomy<xbDbf> d(x.get());
+    if (!check(d->OpenDatabase((dir / (std::string(table) + ".dbf")).c_str()), "OpenDatabase")) return;
+    d->AutoLockOff();
+    Roomy<xbNdx> ix(d.get());
+    if (!check(ix->OpenIndex((dir / (std::string(table) + "NOMBRE.ndx")).c_str()), "OpenIndex")) return;
     char buf[256];
     int n = 0;
-    for (xbShort rc = ix.GetFirstKey(); rc == XB_NO_ERROR; rc = ix.GetNextKey(), ++n) {
-        sink += static_cast<std::size_t>(d.GetLongField(xbShort(0)));
-        for (xbShort k = 1; k < 48; ++k) sink += static_cast<std::size_t>(d.GetField(k, buf));
+    for (xbShort rc = ix->GetFirstKey(); rc == XB_NO_ERROR; rc = ix->GetNextKey(), ++n) {
+        sink += static_cast<std::size_t>(d->GetLongField(xbShort(0)));
+        for (xbShort k = 1; k < 48; ++k) sink += static_cast<std::size_t>(d->GetField(k, buf));
         if (!all) break;
     }
-    ix.CloseIndex();
-    d.CloseDatabase();
-    if (all && n != rows) {
-        std::cerr << "xbase64 leyó " << n << " filas de " << rows << " por NOMBRE\n";
-        std::exit(1);
+    ix->CloseIndex();
+    d->CloseDatabase();
+    if (all && n != rows && xbOk) {
+        xbOk = false;
+        xbProblem = "recorre " + std::to_string(n) + " filas de " + std::to_string(rows) + " por su índice NOMBRE";
     }
 }
 #endif
@@ -377,6 +421,10 @@ int main(int argc, char** argv) {
     xb.readRecord = seconds([&] { xbReadRecord(dir, "xbsin", rows); });
     xb.readNombre = seconds([&] { xbReadNombre(dir, "xbalum", rows, true); });
     xb.open = bestOf(5, [&] { xbReadNombre(dir, "xbalum", rows, false); });
+    if (!xbOk) {
+        std::printf("xbase64 descartado: %s (su columna queda vacía)\n\n", xbProblem.c_str());
+        xb = Times{};
+    }
 #endif
 #ifdef HAVE_SHAPELIB
     shp.writePlain = seconds([&] { shpWrite(dir, rows); });

@@ -17,7 +17,6 @@
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,7 +131,7 @@ std::vector<Row> compatRows() {
         r.ciudad = kCiudades[i % 10];
         if (i % 4 == 0) r.obs = "Observación " + std::to_string(i) + ": €, ñ, ü";
         if (i % 31 == 0) r.obs = repeat("Texto largo con acentos áéíóú y € ", 40);  // several blocks
-        if (i == 8) r.obs = std::string(504, 'x');  // text and block header fill one block exactly
+        if (i == 14) r.obs = std::string(504, 'x');  // text and block header fill one block exactly
         if (i % 9 == 0) r.hist = "Línea uno\r\nLínea dos";
         rows.push_back(r);
     }
@@ -402,9 +401,11 @@ void verifyAfterAppend(const fs::path& dir, const std::string& table, const fs::
             std::string expect = before[i++];
             if (i == 1) {
                 // TDbf changed the first two fields of the first row.
-                std::vector<std::string> parts;
-                std::stringstream ss(expect);
-                for (std::string p; std::getline(ss, p, '|');) parts.push_back(p);
+                std::vector<std::string> parts(1);
+                for (char ch : expect) {
+                    if (ch == '|') parts.emplace_back();
+                    else parts.back() += ch;
+                }
                 parts.resize(std::max<std::size_t>(parts.size(), 3));
                 parts[1] = "AAAA";
                 parts[2] = "5";
@@ -460,6 +461,9 @@ void verifyAfterAppend(const fs::path& dir, const std::string& table, const fs::
             fail(table + "." + t.tag + ": recorre " + std::to_string(seen.size()) + " filas de " +
                  std::to_string(visible.size()));
     }
+    std::cout << "   el motor lee " << visible.size() << " filas de " << table << " y recorre en orden las etiquetas";
+    for (const auto& t : tagsOf(table)) std::cout << " " << t.tag;
+    std::cout << "\n";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ ADDED=200
 for tool in dbf_dump index_dump iconv timeout diff "$TDBFCHECK" "$TDBFAPPEND" "$COMPAT"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: falta $tool"; exit 77; }
 done
+# The checks run from other folders: make the paths absolute.
+TDBFCHECK=$(readlink -f "$TDBFCHECK") TDBFAPPEND=$(readlink -f "$TDBFAPPEND") COMPAT=$(readlink -f "$COMPAT")
 [ -d "$SAMPLES/reference-writer" ] || { echo "SKIP: no están las tablas de muestra en $SAMPLES"; exit 77; }
 
 rm -rf "$WORK" && mkdir -p "$WORK" || exit 1
@@ -25,7 +27,7 @@ fail() { echo "FALLO: $*"; status=1; }
 compare() {
   if ! diff -u --label "$1 (esperado)" --label "$1 (leído)" "$2" "$3" >"$WORK/diff.txt"; then
     fail "$1 difiere:"
-    head -n 80 "$WORK/diff.txt"
+    head -n 40 "$WORK/diff.txt"
   fi
 }
 
