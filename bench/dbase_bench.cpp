@@ -178,7 +178,10 @@ void engineOpen(const fs::path& dir, const char* table) {
 #ifdef HAVE_XBASE64
 // Debian's libxbase64 (3.1.2) builds its objects larger than its headers
 // declare, so objects of the declared size get their neighbours overwritten:
-// each one gets ample zeroed storage of its own.
+// each one gets ample zeroed storage of its own. On 64-bit systems it also
+// writes each field descriptor straight from a struct laid out for 32-bit
+// pointers (the width lands outside the 18 bytes written, so it reads 0) and
+// then fails to append; the checks below report that and leave it out.
 template <class T>
 class Roomy {
 public:
