@@ -510,7 +510,7 @@ MdxRead parseMdx(std::string_view bytes, const std::string& file)
     if (blockSize != pagesPerBlock * kPage)
         throw Error(damaged(file, "el tamaño de bloque no es válido"));
     const int tagCount = get16(bytes, 28);
-    if (tagCount > kMaxTags + 1)
+    if (tagCount > kMaxTags)  // 47 slots fit before page 4
         throw Error(damaged(file, "dice tener " + std::to_string(tagCount) + " etiquetas"));
 
     for (int t = 0; t < tagCount; ++t) {

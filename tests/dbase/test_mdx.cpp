@@ -500,6 +500,7 @@ TEST(ReadMdx, DamagedFilesThrowNamingTheFile)
         {"key length zero", with(header + 12, 0x0000'0000)},
         {"max keys beyond the block", with(header + 14, 0x0024'0064)},
         {"tag count", with(28, 300)},
+        {"48 tags in a bare header", with(28, 48).substr(0, 2048)},
         {"leaf with record 0", with(std::size_t(firstChild) * 512 + 8, 0)},
     };
     for (const Case& c : cases) {
