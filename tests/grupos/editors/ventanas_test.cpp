@@ -6,6 +6,7 @@
 #include "grupos/editors/asigcur.h"
 #include "grupos/editors/cursos.h"
 #include "grupos/editors/listas.h"
+#include "grupos/shell/menu_lineas.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -154,4 +155,42 @@ TEST_F(Ventanas, GruposSeReconstruyenAlAbrir) {
     vorazo::TGrupForm g(nullptr, estado);
     EXPECT_EQ(textos(g.DBGridGrupos, "ABREV"), (QStringList{"1EA", "1EB"}));
     EXPECT_EQ(g.windowTitle(), "Vorazo");
+}
+
+TEST_F(Ventanas, MarcarCuentaEnLaRejillaLaExtiendeAlBloque) {
+    estado.TNCSel = "MESO3";
+    auto fila = [](const std::string& a, int n, int blopt) {
+        return prueba::Fila{{"TNC", "MESO3"}, {"ASIG", a}, {"N", n}, {"BLOPT", blopt}, {"CUENTA", false}};
+    };
+    anade("asigcur", {fila("A", 1, 2), fila("B", 2, 2), fila("C", 3, 0)});
+    vorazo::TAsigCurForm w(nullptr, estado);  // no students: all optional
+    w.show();
+    auto* r = w.DBGridAsigCurOpt;
+    auto* m = r->modelo();
+    ASSERT_EQ(textos(r, "ASIG"), (QStringList{"A", "B", "C"}));
+    ASSERT_TRUE(m->setData(m->index(0, m->columnaDe("CUENTA")), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(r->terminaEdicion());
+    EXPECT_EQ(columnaBool("asigcur", "CUENTA", "N", {{"TNC", std::string("MESO3")}}),
+              (std::vector<bool>{true, true, false}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->data(m->index(1, m->columnaDe("CUENTA")), Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST_F(Ventanas, LineaInsertadaPorElMenuEnLosAlumnos) {
+    estado.TNCSel = "MESO1";
+    vorazo::TAlumForm w(nullptr, estado);
+    w.show();
+    auto* r = w.DBGridAlum;
+    emit r->entrada();
+    ASSERT_EQ(estado.TablaActual, &w.TAlum());
+    r->setCurrentIndex(r->modelo()->index(1, 3));  // on line 2
+    vorazo::InsertarLinea(estado);
+    auto* m = r->modelo();
+    ASSERT_TRUE(m->setData(m->index(m->filaInsercion(), m->columnaDe("NOMBRE")), "Nueva", Qt::EditRole));
+    ASSERT_TRUE(r->terminaEdicion());
+    dbase::Cursor c(dir, "alum", dbase::OpenMode::ReadOnly);
+    c.setFilter({{"NOMBRE", std::string("Nueva")}});
+    ASSERT_EQ(c.recordCount(), 1u);
+    EXPECT_EQ(c.getString("TNC"), "MESO1");
+    EXPECT_EQ(c.getInt("N"), 2);
 }
