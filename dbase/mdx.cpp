@@ -248,6 +248,10 @@ void writeWhole(const std::filesystem::path& file, const std::string& bytes)
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         fail("no se puede crear el archivo temporal", errno);
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -343,7 +347,8 @@ std::string numericKey(std::string_view fieldText)
         key[1] = char(0x01);
         return key;
     }
-    exponent += exponentShift;
+    // An exponent byte outside 0..255 cannot be stored: saturate.
+    exponent = std::clamp(exponent + std::clamp(exponentShift, -400, 400), -0x34, 0xFF - 0x34);
     key[0] = char((0x34 + exponent) & 0xFF);
     key[1] = char(0x01 | (int(digits.size()) << 2) | (negative ? 0x80 : 0));
     for (std::size_t i = 0; i < digits.size(); ++i) {

@@ -191,6 +191,8 @@ TEST(NumericKey, WorkedExamples)
         {"    0.00", "34 01", 0},         {"    -0", "34 01", 0},
         {"10000.01", "39 1D 10 00 00 10", 10000.01},
         {"   0.001", "32 05 10", 0.001},
+        {"1.5E+03", "38 09 15", 1500},   // F fields may hold exponent notation
+        {"  +42", "36 09 42", 42},
     };
     for (const Case& c : cases) {
         std::string expected = fromHex(c.bytes);
@@ -449,6 +451,19 @@ TEST(WriteMdx, RoundTripsCollatedEmptyAndDeepTags)
     EXPECT_EQ(slot(1, 17), 3);  // VACIA > NOMBRED
     EXPECT_EQ(slot(2, 16), 5);  // NOMBRED < NUM < VACIA
     EXPECT_EQ(slot(4, 18), 3);
+}
+
+TEST(WriteMdx, ReplacingKeepsThePermissionsAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const fs::path file = dir.path() / "X.MDX";
+    writeMdx(file, "X", 0x59, {});
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    TagWrite t{{"K", "K", false, KeyType::Character, 3}, {{"abc", 1}}};
+    writeMdx(file, "X", 0x59, {t});
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readMdx(file).tags.at(0).records, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(WriteMdx, FailsCleanlyWhereTheFolderIsMissing)
