@@ -189,7 +189,7 @@ void TFormSelvarDep::construye() {
     auto* filaProf = new QHBoxLayout;
     auto* labProf = etiqueta("Profesores. Seleccionar para mostrar sus asignaturas en el cuadro inferior", PanelDat_);
     labProf->setWordWrap(true);
-    labProf->setFixedWidth(130);
+    labProf->setFixedWidth(110);
     labProf->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     filaProf->addWidget(labProf);
     wwDBGridProfes_ = rejilla("wwDBGridProfes", PanelDat_);
@@ -210,10 +210,9 @@ void TFormSelvarDep::construye() {
     LabNombreProfesor_->setStyleSheet("color: maroon;");
     sol->addWidget(LabNombreProfesor_);
     auto* filaSol = new QHBoxLayout;
-    auto* labAsigProf =
-        etiqueta("Asignaturas del profesor seleccionado.\nEscribir en la columna \"Vorazo\".", PanelSol_);
-    labAsigProf->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    filaSol->addWidget(labAsigProf);
+    // Above the grid rather than beside it: the subject column is wide.
+    sol->addWidget(
+        etiqueta("Asignaturas del profesor seleccionado.\nEscribir en la columna \"Vorazo\".", PanelSol_));
     wwDBGridAsigdeProf_ = rejilla("wwDBGridAsigdeProf", PanelSol_);
     std::vector<widgets::ColumnaRejilla> columnas = {columna("ASIGTEXT", 45, "Asignaturas", true),
                                                      columna(kNGruposProf, 4, "Vorazo"),
