@@ -7,6 +7,12 @@
 //   dbase_compat verify DIR TABLE BEFORE ADDED
 //                                    after `tdbfappend TABLE.dbf ADDED`: every row
 //                                    there, every tag ordered and complete
+//   dbase_compat rewrite DIR TABLE   the engine appends, changes and deletes rows in
+//                                    a table TDbf has just written to
+//   dbase_compat sameorder DIR TABLE TAG FILE
+//                                    FILE (record numbers, one a line, as another
+//                                    reader walks TAG) gives the engine's order; equal
+//                                    keys may come in any order
 #include "dbase/dbase.h"
 #include "dbase/mdx.h"
 
@@ -466,6 +472,86 @@ void verifyAfterAppend(const fs::path& dir, const std::string& table, const fs::
     std::cout << "\n";
 }
 
+// ---- The engine writes to a table TDbf has written to ------------------------
+
+void rewriteAfterTdbf(const fs::path& dir, const std::string& table) {
+    dbase::Cursor c(dir, table);
+    if (c.readOnly()) fail(table + ": se abre sólo lectura tras escribir TDbf");
+    const std::string f0 = c.fields().at(0).name, f1 = c.fields().at(1).name;
+    const char* const names[] = {"Ñu", "árbol", "K00500", "Zoe", "AAAA", "Éxito"};
+    for (int i = 0; i < 24; ++i) {
+        c.append();
+        c.setString(f0, std::string(names[i % 6]) + (i % 2 ? "" : " " + std::to_string(i)));
+        c.setInt(f1, (i * 17) % 90 - 45);
+        c.post();
+    }
+    // A key TDbf placed, moved again; some of its rows deleted.
+    c.setTag("");
+    int edited = 0;
+    for (c.first(); !c.eof();) {
+        std::uint32_t rec = c.recNo();
+        if (rec % 50 == 7) {
+            c.remove();
+            continue;
+        }
+        if (rec % 40 == 3 && edited < 3) {
+            c.edit();
+            c.setString(f0, "K00014");
+            c.setInt(f1, 5);
+            c.post();
+            ++edited;
+        }
+        c.next();
+    }
+    dbase::flushAll();
+    std::cout << "   el motor añade 24 filas, cambia " << edited << " y borra algunas\n";
+}
+
+std::string keyText(const dbase::Cursor& c, const std::string& field) {
+    const auto& f = c.fields().at(static_cast<std::size_t>(c.fieldIndex(field)));
+    if (f.type == dbase::FieldType::Numeric || f.type == dbase::FieldType::Float) return perlNumber(c.getDouble(field));
+    return c.getString(field);
+}
+
+void sameOrder(const fs::path& dir, const std::string& table, const std::string& tag, const fs::path& list) {
+    const TagSpec* spec = nullptr;
+    for (const auto& t : tagsOf(table))
+        if (t.tag == tag) spec = &t;
+    if (!spec) throw std::runtime_error("etiqueta desconocida " + tag);
+    dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
+    std::map<std::uint32_t, std::string> keyOf;
+    std::vector<std::uint32_t> ours;
+    c.setTag(tag);
+    for (c.first(); !c.eof(); c.next()) {
+        ours.push_back(c.recNo());
+        keyOf[c.recNo()] = keyText(c, spec->field);
+    }
+    std::uint32_t physical = 0;
+    {
+        std::ifstream f(c.path(), std::ios::binary);
+        unsigned char h[8] = {};
+        f.read(reinterpret_cast<char*>(h), 8);
+        physical = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24);
+    }
+    std::vector<std::uint32_t> theirs;
+    for (const auto& l : readLines(list)) {
+        if (l.empty()) continue;
+        std::uint32_t r = static_cast<std::uint32_t>(std::stoul(l));
+        if (keyOf.count(r)) theirs.push_back(r);
+        else if (r == 0 || r > physical) fail(table + "." + tag + ": el otro lector da el registro " + l + ", que no existe");
+        // otherwise a deleted row: the engine hides it
+    }
+    if (theirs.size() != ours.size())
+        fail(table + "." + tag + ": " + std::to_string(theirs.size()) + " filas visibles en el otro lector, " +
+             std::to_string(ours.size()) + " en el motor");
+    int shown = 0;
+    for (std::size_t i = 0; i < std::min(theirs.size(), ours.size()); ++i)
+        if (keyOf[theirs[i]] != keyOf[ours[i]] && shown++ < 10)
+            fail(table + "." + tag + ": posición " + std::to_string(i) + ": el otro lector da el registro " +
+                 std::to_string(theirs[i]) + " (clave \"" + keyOf[theirs[i]] + "\"), el motor el " +
+                 std::to_string(ours[i]) + " (clave \"" + keyOf[ours[i]] + "\")");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -482,8 +568,13 @@ int main(int argc, char** argv) {
             }
         } else if (a.size() == 5 && a[0] == "verify") {
             verifyAfterAppend(a[1], a[2], a[3], std::stoi(a[4]));
+        } else if (a.size() == 3 && a[0] == "rewrite") {
+            rewriteAfterTdbf(a[1], a[2]);
+        } else if (a.size() == 5 && a[0] == "sameorder") {
+            sameOrder(a[1], a[2], a[3], a[4]);
         } else {
-            std::cerr << "uso: dbase_compat write DIR MUESTRAS | verify DIR TABLA FILAS_ANTES AÑADIDAS\n";
+            std::cerr << "uso: dbase_compat write DIR MUESTRAS | verify DIR TABLA FILAS_ANTES AÑADIDAS | rewrite DIR TABLA"
+                         " | sameorder DIR TABLA ETIQUETA LISTA\n";
             return 2;
         }
     } catch (const std::exception& e) {

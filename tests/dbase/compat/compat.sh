@@ -50,6 +50,33 @@ tags_of() {
 # Visible rows only: drop the deleted record numbers.
 visible() { grep -vxF -f "$E/$1.deleted"; }
 
+# check_tdbf TABLE LOG EXIT_CODE: TDbf's walk and seeks went well.
+check_tdbf() {
+  local T=$1 log=$2 rc=$3 other
+  sed 's/order:.*(/order: ... (/' "$log"
+  if [ "$rc" -eq 124 ]; then
+    fail "$T: TDbf no terminó (árbol del índice mal formado)"
+  elif [ "$rc" -ne 0 ]; then
+    # Seeks of decimal values TDbf cannot represent in a double are its own
+    # fault (it builds the search key through a double); any other is ours.
+    other=$(grep 'SEEK FAILED' "$log" | awk -v list="$E/$T.inexact" '
+      BEGIN { while ((getline l < list) > 0) { split(l, p, " "); ok[p[1]] = ok[p[1]] " " p[2] } }
+      { tag = $4; key = $6; gsub(/"/, "", key); found = 0
+        n = split(ok[tag], vals, " ")
+        for (i = 1; i <= n; i++) { d = vals[i] - key; if (d < 1e-9 && d > -1e-9) found = 1 }
+        if (!found) print }')
+    if [ -n "$other" ] || ! grep -q 'SEEK FAILED' "$log"; then
+      fail "$T: TDbf falla (código $rc)"
+      [ -n "$other" ] && echo "$other"
+    else
+      echo "   (búsquedas fallidas sólo en valores decimales inexactos en TDbf: aceptado)"
+    fi
+  fi
+}
+
+# tdbf_order LOG TAG: the record numbers of TAG as TDbf walked it.
+tdbf_order() { sed -n "s/^tag $2 expr=.* order:\(.*\)  (.*/\1/p" "$1" | tr ' ' '\n' | grep -v '^$'; }
+
 echo "== el motor escribe COMPAT (idioma 0x59) y PEOPLE (copia de una muestra, idioma 0x57)"
 mkdir -p "$TABLES"
 if ! "$COMPAT" write "$TABLES" "$SAMPLES"; then
@@ -64,30 +91,10 @@ for T in COMPAT PEOPLE; do
 
   echo "== $T: TDbf recorre cada etiqueta y busca cada clave"
   (cd "$D" && timeout 120 "$TDBFCHECK" "$T.dbf") >"$WORK/$T.tdbf" 2>&1
-  rc=$?
-  sed 's/order:.*(/order: ... (/' "$WORK/$T.tdbf"
-  if [ $rc -eq 124 ]; then
-    fail "$T: TDbf no terminó (árbol del índice mal formado)"
-  elif [ $rc -ne 0 ]; then
-    # Seeks of decimal values TDbf cannot represent in a double are its own
-    # fault (it builds the search key through a double); any other is ours.
-    other=$(grep 'SEEK FAILED' "$WORK/$T.tdbf" | awk -v list="$E/$T.inexact" '
-      BEGIN { while ((getline l < list) > 0) { split(l, p, " "); ok[p[1]] = ok[p[1]] " " p[2] } }
-      { tag = $4; key = $6; gsub(/"/, "", key); found = 0
-        n = split(ok[tag], vals, " ")
-        for (i = 1; i <= n; i++) { d = vals[i] - key; if (d < 1e-9 && d > -1e-9) found = 1 }
-        if (!found) print }')
-    if [ -n "$other" ] || ! grep -q 'SEEK FAILED' "$WORK/$T.tdbf"; then
-      fail "$T: TDbf falla (código $rc)"
-      [ -n "$other" ] && echo "$other"
-    else
-      echo "   (búsquedas fallidas sólo en valores decimales inexactos en TDbf: aceptado)"
-    fi
-  fi
+  check_tdbf "$T" "$WORK/$T.tdbf" $?
   grep -q "langid=\$$LANG_ID" "$WORK/$T.tdbf" || fail "$T: TDbf no ve el idioma \$$LANG_ID"
   for tag in $(tags_of "$T"); do
-    sed -n "s/^tag $tag expr=.* order:\(.*\)  (.*/\1/p" "$WORK/$T.tdbf" | tr ' ' '\n' | grep -v '^$' |
-      visible "$T" >"$WORK/$T.$tag.tdbf-order"
+    tdbf_order "$WORK/$T.tdbf" "$tag" | visible "$T" >"$WORK/$T.$tag.tdbf-order"
     compare "$T: orden de la etiqueta $tag en TDbf frente al motor" "$E/$T.$tag.order" "$WORK/$T.$tag.tdbf-order"
   done
 
@@ -111,6 +118,24 @@ for T in COMPAT PEOPLE; do
     cat "$WORK/$T.append"
   elif ! "$COMPAT" verify "$A" "$T" "$E/$T.rows" "$ADDED"; then
     fail "$T: el motor no lee bien lo que escribió TDbf"
+  else
+    # Both ways in turn: the engine updates the index TDbf has just updated.
+    # TDbf leaves equal keys out of record order, so orders are compared by key.
+    echo "== $T: el motor escribe después de TDbf; TDbf y Perl XBase lo leen"
+    if ! "$COMPAT" rewrite "$A" "$T"; then
+      fail "$T: el motor no puede escribir después de TDbf"
+    else
+      (cd "$A" && timeout 120 "$TDBFCHECK" "$T.dbf") >"$WORK/$T.tdbf2" 2>&1
+      check_tdbf "$T" "$WORK/$T.tdbf2" $?
+      for tag in $(tags_of "$T"); do
+        tdbf_order "$WORK/$T.tdbf2" "$tag" >"$WORK/$T.$tag.tdbf2-order"
+        "$COMPAT" sameorder "$A" "$T" "$tag" "$WORK/$T.$tag.tdbf2-order" ||
+          fail "$T: TDbf recorre la etiqueta $tag en otro orden que el motor"
+        index_dump "$A/$T.mdx" "$tag" 2>&1 | awk '{ print $NF }' >"$WORK/$T.$tag.perl2-order"
+        "$COMPAT" sameorder "$A" "$T" "$tag" "$WORK/$T.$tag.perl2-order" ||
+          fail "$T: index_dump recorre la etiqueta $tag en otro orden que el motor"
+      done
+    fi
   fi
 done
 
