@@ -32,7 +32,10 @@ TAlumForm::TAlumForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas)
     resize(800, 517);
     logica_ = std::make_unique<editores::LogicaAlumnos>(estado.DirDatos, estado);
     setWindowTitle(QString::fromStdString(logica_->titulo()));
-    logica_->abre();
+    {
+        CursorEspera espera;
+        logica_->abre();
+    }
 
     auto* barra = panel(this);
     BLimpiarGyD = new QPushButton("&Limpiar grupos y divisiones", barra);

@@ -1,5 +1,6 @@
 #include "grupos/editors/asigcur.h"
 
+#include "grupos/shell/aplicacion.h"
 #include "grupos/shell/estado.h"
 
 #include <QLabel>
@@ -42,7 +43,10 @@ TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuL
     resize(752, 603);
     logica_ = std::make_unique<editores::LogicaAsigCur>(estado.DirDatos, estado);
     setWindowTitle(QString::fromStdString(logica_->titulo()));
-    logica_->abre();
+    {
+        CursorEspera espera;
+        logica_->abre();
+    }
 
     auto configura = [this](widgets::RejillaDatos* r, editores::TipoAsig tipo) {
         r->setIndicadorFila(true);

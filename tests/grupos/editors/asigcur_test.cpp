@@ -9,7 +9,7 @@ using prueba::Fila;
 using vorazo::editores::LogicaAsigCur;
 using V = std::vector<std::string>;
 
-class AsigCur : public CarpetaDatos {
+class EditorAsigCur : public CarpetaDatos {
 protected:
     void SetUp() override {
         CarpetaDatos::SetUp();
@@ -36,7 +36,7 @@ protected:
     using M = std::map<std::string, std::string>;
 };
 
-TEST_F(AsigCur, ClasificaAnadeLasQueFaltanYNumeraLasOptativas) {
+TEST_F(EditorAsigCur, ClasificaAnadeLasQueFaltanYNumeraLasOptativas) {
     // P and Q common, R and T optional; S nobody takes; the excluded student's X does not count.
     anade("alum", {alumno("a", "MESO1", {"P", "Q", "R"}), alumno("b", "MESO1", {"Q", "T", "P"}),
                    alumno("c", "MESO1", {"P", "", "Q"}), alumno("d", "MESO1", {"X"}, true),
@@ -67,7 +67,7 @@ TEST_F(AsigCur, ClasificaAnadeLasQueFaltanYNumeraLasOptativas) {
     EXPECT_EQ(porAsig("TIPO", "MESO2"), (M{{"Z", "1"}}));
 }
 
-TEST_F(AsigCur, DosCandidatasComunesQueFaltanAUnAlumnoDejanDeSerlo) {
+TEST_F(EditorAsigCur, DosCandidatasComunesQueFaltanAUnAlumnoDejanDeSerlo) {
     anade("alum", {alumno("a", "MESO1", {"P", "Q", "R"}), alumno("b", "MESO1", {"P", "Q", "R"}),
                    alumno("c", "MESO1", {"R"})});
     LogicaAsigCur l(dir, estado);
@@ -75,7 +75,7 @@ TEST_F(AsigCur, DosCandidatasComunesQueFaltanAUnAlumnoDejanDeSerlo) {
     EXPECT_EQ(porAsig("TIPO"), (M{{"P", "1"}, {"Q", "1"}, {"R", "2"}}));
 }
 
-TEST_F(AsigCur, LetrasDistintasNoSonComunes) {
+TEST_F(EditorAsigCur, LetrasDistintasNoSonComunes) {
     // "mat" and "MAT" are one subject of the course, but only an exact slot makes it common.
     anade("alum", {alumno("a", "MESO1", {"MAT"}), alumno("b", "MESO1", {"mat"})});
     anade("asigcur", {asig("MESO1", "MAT", 1)});
@@ -84,7 +84,7 @@ TEST_F(AsigCur, LetrasDistintasNoSonComunes) {
     EXPECT_EQ(porAsig("TIPO"), (M{{"MAT", "1"}}));
 }
 
-TEST_F(AsigCur, TodosExcluidosOSinAlumnos) {
+TEST_F(EditorAsigCur, TodosExcluidosOSinAlumnos) {
     anade("asigcur", {asig("MESO1", "P", 1, 2), asig("MESO1", "Q", 2, 3)});
     {
         anade("alum", {alumno("a", "MESO1", {"P"}, true)});
@@ -99,14 +99,14 @@ TEST_F(AsigCur, TodosExcluidosOSinAlumnos) {
     EXPECT_EQ(porAsig("N"), (M{{"P", "1"}, {"Q", "2"}}));
 }
 
-TEST_F(AsigCur, FilasSinAsignaturaDesaparecenDeCualquierCurso) {
+TEST_F(EditorAsigCur, FilasSinAsignaturaDesaparecenDeCualquierCurso) {
     anade("asigcur", {asig("MESO1", "  ", 1), asig("OTRO", "", 1), asig("OTRO", "B", 2), asig("MESO1", "", 3)});
     LogicaAsigCur l(dir, estado);
     l.abre();
     EXPECT_EQ(columna("asigcur", "ASIG", ""), (V{"B"}));
 }
 
-TEST_F(AsigCur, PropagacionDeCuentaYNasalumPorBloque) {
+TEST_F(EditorAsigCur, PropagacionDeCuentaYNasalumPorBloque) {
     auto fila = [&](const std::string& a, int n, int blopt, int tipo = 1) {
         auto f = asig("MESO1", a, n, tipo);
         f["BLOPT"] = blopt;
@@ -144,7 +144,7 @@ TEST_F(AsigCur, PropagacionDeCuentaYNasalumPorBloque) {
     EXPECT_EQ(porAsig("NASALUM"), (M{{"A", "1"}, {"B", "1"}, {"C", "2"}, {"D", "0"}, {"E", "0"}}));
 }
 
-TEST_F(AsigCur, CerrarCompletaComunesYNoUsadasUnaVez) {
+TEST_F(EditorAsigCur, CerrarCompletaComunesYNoUsadasUnaVez) {
     anade("alum", {alumno("a", "MESO1", {"P", "R"}), alumno("b", "MESO1", {"P"})});
     anade("asigcur", {asig("MESO1", "P", 1), asig("MESO1", "R", 2), asig("MESO1", "S", 3)});
     LogicaAsigCur l(dir, estado);
@@ -165,7 +165,7 @@ TEST_F(AsigCur, CerrarCompletaComunesYNoUsadasUnaVez) {
     EXPECT_EQ(porAsig("NDIV")["P"], "9");
 }
 
-TEST_F(AsigCur, CursoQueYaNoEstaEnCursosNoRecibeLosGruposDeOtro) {
+TEST_F(EditorAsigCur, CursoQueYaNoEstaEnCursosNoRecibeLosGruposDeOtro) {
     anade("asigcur", {asig("MESO9", "P", 1, 2)});
     estado.TNCSel = "MESO1";
     {
@@ -182,7 +182,7 @@ TEST_F(AsigCur, CursoQueYaNoEstaEnCursosNoRecibeLosGruposDeOtro) {
     EXPECT_EQ(porAsig("NDIV", "MESO9"), (M{{"P", "0"}}));
 }
 
-TEST_F(AsigCur, LineasNuevasSiguenAMaxNEnLasTresListas) {
+TEST_F(EditorAsigCur, LineasNuevasSiguenAMaxNEnLasTresListas) {
     anade("asigcur", {asig("MESO1", "P", 6), asig("MESO1", "Q", 2)});
     anade("alum", {alumno("a", "MESO1", {"P", "R"}), alumno("b", "MESO1", {"P"})});
     LogicaAsigCur l(dir, estado);

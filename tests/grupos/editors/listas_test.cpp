@@ -12,7 +12,7 @@ using vorazo::editores::LogicaCursos;
 using vorazo::editores::LogicaLista;
 using V = std::vector<std::string>;
 
-class Cursos : public CarpetaDatos {
+class EditorCursos : public CarpetaDatos {
 protected:
     void SetUp() override {
         CarpetaDatos::SetUp();
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(Cursos, AbrirRenumeraPorAbrevYComponeTNC) {
+TEST_F(EditorCursos, AbrirRenumeraPorAbrevYComponeTNC) {
     LogicaCursos l(dir, estado);
     l.abre();
     EXPECT_EQ(columna("cursos", "ABREV", "N"), (V{"1B", "1E", "2B"}));
@@ -33,7 +33,7 @@ TEST_F(Cursos, AbrirRenumeraPorAbrevYComponeTNC) {
     EXPECT_EQ(l.tabla().tag(), "N");
 }
 
-TEST_F(Cursos, SeleccionAlCerrarEsLaFilaBajoElCursorYSoloLaPrimeraVez) {
+TEST_F(EditorCursos, SeleccionAlCerrarEsLaFilaBajoElCursorYSoloLaPrimeraVez) {
     estado.TNCSel = "ANTES";
     {
         LogicaCursos l(dir, estado);
@@ -54,7 +54,7 @@ TEST_F(Cursos, SeleccionAlCerrarEsLaFilaBajoElCursorYSoloLaPrimeraVez) {
     }
 }
 
-TEST_F(Cursos, ListaVaciaDejaSinCurso) {
+TEST_F(EditorCursos, ListaVaciaDejaSinCurso) {
     dbase::emptyTable(dir, "cursos");
     estado.TurnoSel = estado.NivelSel = estado.CursoSel = estado.TNCSel = "z";
     LogicaCursos l(dir, estado);
@@ -63,7 +63,7 @@ TEST_F(Cursos, ListaVaciaDejaSinCurso) {
     EXPECT_EQ(estado.TurnoSel + estado.NivelSel + estado.CursoSel + estado.TNCSel, "");
 }
 
-TEST_F(Cursos, LineaNuevaTomaNGuardadoYSuTNCAlGrabar) {
+TEST_F(EditorCursos, LineaNuevaTomaNGuardadoYSuTNCAlGrabar) {
     LogicaCursos l(dir, estado);
     l.abre();
     estado.NGuardado = 2;
@@ -82,7 +82,7 @@ TEST_F(Cursos, LineaNuevaTomaNGuardadoYSuTNCAlGrabar) {
     EXPECT_EQ(l.tabla().getString("TNC"), "NFP4");
 }
 
-class Alumnos : public CarpetaDatos {
+class EditorAlumnos : public CarpetaDatos {
 protected:
     void SetUp() override {
         CarpetaDatos::SetUp();
@@ -102,7 +102,7 @@ protected:
     std::vector<bool> anulados() { return columnaBool("alum", "ANULAR", "N", {{"TNC", std::string("MESO1")}}); }
 };
 
-TEST_F(Alumnos, AbrirNumeraPorNombreSoloLosDelCurso) {
+TEST_F(EditorAlumnos, AbrirNumeraPorNombreSoloLosDelCurso) {
     LogicaAlumnos l(dir, estado);
     l.abre();
     EXPECT_EQ(l.titulo(), "Alumnos de [" + dir.string() + "] MESO1");
@@ -112,7 +112,7 @@ TEST_F(Alumnos, AbrirNumeraPorNombreSoloLosDelCurso) {
     EXPECT_EQ(l.tabla().recordCount(), 3u);
 }
 
-TEST_F(Alumnos, AnularConAsignaturaComparaExactamente) {
+TEST_F(EditorAlumnos, AnularConAsignaturaComparaExactamente) {
     LogicaAlumnos l(dir, estado);
     l.abre();
     struct Caso {
@@ -128,7 +128,7 @@ TEST_F(Alumnos, AnularConAsignaturaComparaExactamente) {
     EXPECT_EQ(columna("alum", "ANULAR", "N", {{"TNC", std::string("MESO2")}}).size(), 1u);
 }
 
-TEST_F(Alumnos, InvertirDosVecesYLimpiarAnular) {
+TEST_F(EditorAlumnos, InvertirDosVecesYLimpiarAnular) {
     LogicaAlumnos l(dir, estado);
     l.abre();
     auto antes = anulados();
@@ -142,7 +142,7 @@ TEST_F(Alumnos, InvertirDosVecesYLimpiarAnular) {
     EXPECT_EQ(l.tabla().position(), 0u);
 }
 
-TEST_F(Alumnos, LimpiarGruposYDivisionesNoTocaLoDemas) {
+TEST_F(EditorAlumnos, LimpiarGruposYDivisionesNoTocaLoDemas) {
     LogicaAlumnos l(dir, estado);
     l.abre();
     l.limpiarGruposYDivisiones();
@@ -158,7 +158,7 @@ TEST_F(Alumnos, LimpiarGruposYDivisionesNoTocaLoDemas) {
     EXPECT_FALSE(c.getBool("ANULAR"));
 }
 
-TEST_F(Alumnos, TitulosOrdenanSoloConIndiceYElRojoSigueAlOrden) {
+TEST_F(EditorAlumnos, TitulosOrdenanSoloConIndiceYElRojoSigueAlOrden) {
     vorazo::AnadeIndicesAlum(dir);
     LogicaAlumnos l(dir, estado);
     l.abre();
@@ -174,7 +174,7 @@ TEST_F(Alumnos, TitulosOrdenanSoloConIndiceYElRojoSigueAlOrden) {
     EXPECT_EQ(l.tabla().getString("NOMBRE"), "Ana");  // empty group first
 }
 
-TEST_F(Alumnos, AlumnoInsertadoEsDelCursoConElNumeroGuardado) {
+TEST_F(EditorAlumnos, AlumnoInsertadoEsDelCursoConElNumeroGuardado) {
     LogicaAlumnos l(dir, estado);
     l.abre();
     estado.NGuardado = 2;
@@ -186,9 +186,9 @@ TEST_F(Alumnos, AlumnoInsertadoEsDelCursoConElNumeroGuardado) {
     EXPECT_EQ(l.tabla().recordCount(), 4u);
 }
 
-class Listas : public CarpetaDatos {};
+class EditorListas : public CarpetaDatos {};
 
-TEST_F(Listas, NombresDeAsignaturasRenumeradosPorCodigo) {
+TEST_F(EditorListas, NombresDeAsignaturasRenumeradosPorCodigo) {
     anade("nomasg", {{{"N", 5}, {"ABREV", "MAT"}}, {{"N", 5}, {"ABREV", "FRA"}}, {{"ABREV", "BIO"}}});
     LogicaLista l(dir, "NomAsg", estado);
     l.abre();
@@ -202,7 +202,7 @@ TEST_F(Listas, NombresDeAsignaturasRenumeradosPorCodigo) {
     EXPECT_EQ(columna("nomasg", "N", "N"), (V{"1", "2", "2", "3"}));
 }
 
-TEST_F(Listas, ProfesoresYAulasTambien) {
+TEST_F(EditorListas, ProfesoresYAulasTambien) {
     anade("prof", {{{"N", 1}, {"ABREV", "ZZ"}}, {{"N", 2}, {"ABREV", "AA"}}});
     anade("aulas", {{{"N", 1}, {"ABREV", "B2"}}, {{"N", 2}, {"ABREV", "A1"}}});
     LogicaLista p(dir, "prof", estado);

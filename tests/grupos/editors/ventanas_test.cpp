@@ -37,7 +37,7 @@ QStringList textos(widgets::RejillaDatos* r, const std::string& campo) {
 
 }  // namespace
 
-class Ventanas : public CarpetaDatos {
+class EditorVentanas : public CarpetaDatos {
 protected:
     void SetUp() override {
         aplicacion();
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(Ventanas, CursosMuestraLaListaYSeleccionaAlCerrarUnaSolaVez) {
+TEST_F(EditorVentanas, CursosMuestraLaListaYSeleccionaAlCerrarUnaSolaVez) {
     auto* w = new vorazo::TCursosForm(nullptr, estado);
     w->show();
     EXPECT_EQ(w->windowTitle().toStdString(), "Cursos [" + dir.string() + "] ");
@@ -73,7 +73,7 @@ TEST_F(Ventanas, CursosMuestraLaListaYSeleccionaAlCerrarUnaSolaVez) {
     EXPECT_EQ(estado.TablaActual, nullptr);
 }
 
-TEST_F(Ventanas, CursosEscribirEnLaRejillaComponeElTNC) {
+TEST_F(EditorVentanas, CursosEscribirEnLaRejillaComponeElTNC) {
     vorazo::TCursosForm w(nullptr, estado);
     w.show();
     auto* r = w.DBGridCursos;
@@ -85,7 +85,7 @@ TEST_F(Ventanas, CursosEscribirEnLaRejillaComponeElTNC) {
     EXPECT_EQ(c.getString("TNC"), "MESO9");
 }
 
-TEST_F(Ventanas, AlumnosDelCursoConAccionesYTitulos) {
+TEST_F(EditorVentanas, AlumnosDelCursoConAccionesYTitulos) {
     estado.TNCSel = "MESO1";
     vorazo::TAlumForm w(nullptr, estado);
     w.show();
@@ -102,7 +102,7 @@ TEST_F(Ventanas, AlumnosDelCursoConAccionesYTitulos) {
     EXPECT_TRUE(w.logica().tituloRojo("EXPED"));
 }
 
-TEST_F(Ventanas, AsignaturasDelCursoEnTresListasYDefectosAlCerrarUnaVez) {
+TEST_F(EditorVentanas, AsignaturasDelCursoEnTresListasYDefectosAlCerrarUnaVez) {
     estado.TNCSel = "MESO1";
     auto* w = new vorazo::TAsigCurForm(nullptr, estado);
     w->show();
@@ -133,7 +133,7 @@ TEST_F(Ventanas, AsignaturasDelCursoEnTresListasYDefectosAlCerrarUnaVez) {
     EXPECT_EQ(vorazo::AsigCurForm, nullptr);
 }
 
-TEST_F(Ventanas, ListasSimples) {
+TEST_F(EditorVentanas, ListasSimples) {
     anade("nomasg", {{{"ABREV", "MAT"}, {"NOMBRE", "Matemáticas"}}, {{"ABREV", "FRA"}, {"NOMBRE", "Francés"}}});
     anade("prof", {{{"ABREV", "P1"}, {"NOMBRE", "Uno"}}});
     anade("aulas", {{{"ABREV", "A1"}}, {{"ABREV", "A0"}}});
@@ -146,7 +146,7 @@ TEST_F(Ventanas, ListasSimples) {
     EXPECT_EQ(a.windowTitle(), "Aulas");
 }
 
-TEST_F(Ventanas, GruposSeReconstruyenAlAbrir) {
+TEST_F(EditorVentanas, GruposSeReconstruyenAlAbrir) {
     anade("grupos", {{{"N", 1}, {"ABREV", "XX"}}});
     anade("tipgrup", {{{"TNC", "MESO1"}, {"TNCG", "MESO1A"}, {"GRUPO", "A"}},
                       {{"TNC", "MESO1"}, {"TNCG", "MESO1A"}, {"GRUPO", "A"}},
@@ -157,7 +157,7 @@ TEST_F(Ventanas, GruposSeReconstruyenAlAbrir) {
     EXPECT_EQ(g.windowTitle(), "Vorazo");
 }
 
-TEST_F(Ventanas, MarcarCuentaEnLaRejillaLaExtiendeAlBloque) {
+TEST_F(EditorVentanas, MarcarCuentaEnLaRejillaLaExtiendeAlBloque) {
     estado.TNCSel = "MESO3";
     auto fila = [](const std::string& a, int n, int blopt) {
         return prueba::Fila{{"TNC", "MESO3"}, {"ASIG", a}, {"N", n}, {"BLOPT", blopt}, {"CUENTA", false}};
@@ -176,7 +176,7 @@ TEST_F(Ventanas, MarcarCuentaEnLaRejillaLaExtiendeAlBloque) {
     EXPECT_EQ(m->data(m->index(1, m->columnaDe("CUENTA")), Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
-TEST_F(Ventanas, LineaInsertadaPorElMenuEnLosAlumnos) {
+TEST_F(EditorVentanas, LineaInsertadaPorElMenuEnLosAlumnos) {
     estado.TNCSel = "MESO1";
     vorazo::TAlumForm w(nullptr, estado);
     w.show();
