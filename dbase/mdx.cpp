@@ -460,14 +460,11 @@ std::optional<KeyExpression> KeyExpression::parse(std::string_view expression, c
         result.parts_.push_back({used[0]->offset, used[0]->width});
         return result;
     }
-    if (used.size() == 1 && used[0]->type == 'D') {
-        if (result.upper_)
-            return std::nullopt;
-        result.type_ = KeyType::Date;
-        result.length_ = 8;
-        result.parts_.push_back({used[0]->offset, used[0]->width});
-        return result;
-    }
+    // Date keys are stored by dBASE as a binary day number we cannot check
+    // against a real engine here; rather than write keys it may not read, a
+    // table with a date tag is left read-only.
+    if (used.size() == 1 && used[0]->type == 'D')
+        return std::nullopt;
     int length = 0;
     for (const KeyField* f : used) {
         if (f->type != 'C' || f->width <= 0)

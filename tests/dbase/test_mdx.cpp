@@ -256,7 +256,7 @@ TEST(KeyExpression, WhatTheEngineCanMaintain)
         {"UPPER(NOMBRE)+UPPER(CIUDAD)", true, KeyType::Character, 16},
         {"CODIGO", true, KeyType::Numeric, 12},
         {"PESO", true, KeyType::Numeric, 12},
-        {"ALTA", true, KeyType::Date, 8},
+        {"ALTA", false, {}, 0},  // date keys: the table is left read-only
         {"LARGO", true, KeyType::Character, 95},
         {"UPPER(NOMBRE)+CIUDAD", false, {}, 0},  // mixed case folding
         {"NOMBRE+LARGO", false, {}, 0},          // 105 bytes: over the key limit
@@ -296,7 +296,7 @@ TEST(KeyExpression, KeysOfARecord)
     EXPECT_EQ(key("UPPER(NOMBRE+CIUDAD)"), "\xD1" "AND\xDA" "   " "\xC1VI\xD1");
     EXPECT_EQ(key("CIUDAD+NOMBRE"), "\xC1vi\xF1" "\xF1" "and\xFA" "   ");
     EXPECT_EQ(hex(key("CODIGO")), hex(numericKey("-3.75")));
-    EXPECT_EQ(key("ALTA"), "20261212");
+    EXPECT_FALSE(KeyExpression::parse("ALTA", fields, 0x59).has_value());
     // The DOS code pages fold only a-z.
     EXPECT_EQ(key("UPPER(NOMBRE)", 0x1B), "\xF1" "AND\xFA" "   ");
 }
