@@ -10,7 +10,7 @@
 # 77 when clang's libFuzzer is not installed.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/../../.." && pwd)
+ROOT=$(cd "${DBASE_FUZZ_ROOT:-$HERE/../../..}" && pwd)  # DBASE_FUZZ_ROOT: fuzz a copy of the sources
 MODE=${1:-}
 OUT=${2:-}
 if [ -z "$OUT" ] || { [ "$MODE" != --corpus ] && [ "$MODE" != --fuzz ]; }; then
@@ -105,8 +105,10 @@ for h in "${HARNESSES[@]}"; do
     tail -n 60 "$log"
     ls "$OUT"/crash-"$h"-* 2>/dev/null | sed 's/^/  entrada que lo provoca: /'
     status=1
+  elif [ "$MODE" = --corpus ]; then
+    echo "   $(grep -c '^Executed' "$log") entradas, ningún fallo"
   else
-    tail -n 2 "$log" | sed 's/^/   /'
+    grep -E '^(#[0-9]+|Done)' "$log" | tail -n 1 | sed 's/^/   /'
   fi
 done
 exit $status
