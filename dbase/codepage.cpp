@@ -101,8 +101,18 @@ CodePage codePageOf(std::uint8_t language)
     }
 }
 
+bool plainAscii(std::string_view s)
+{
+    for (char c : s)
+        if (std::uint8_t(c) >= 0x80)
+            return false;
+    return true;
+}
+
 std::string toUtf8(CodePage cp, std::string_view bytes)
 {
+    if (plainAscii(bytes))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     const auto& t = table(cp);
@@ -118,6 +128,8 @@ std::string toUtf8(CodePage cp, std::string_view bytes)
 
 std::string fromUtf8(CodePage cp, std::string_view text, bool* lossy)
 {
+    if (plainAscii(text))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     const auto& t = table(cp);

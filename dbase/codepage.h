@@ -12,6 +12,8 @@ enum class CodePage { Cp1252, Cp437, Cp850 };
 
 CodePage codePageOf(std::uint8_t language);
 
+bool plainAscii(std::string_view s);
+
 // File bytes to UTF-8.
 std::string toUtf8(CodePage cp, std::string_view bytes);
 

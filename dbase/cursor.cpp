@@ -51,6 +51,7 @@ struct Cursor::Impl {
     std::vector<char> touched;
     std::map<int, std::string> memos;  // pending memo texts, file bytes
     std::uint32_t editRec = 0;
+    std::string scratch;  // the row being posted
 
     std::uint32_t cur = 0;
     bool bofFlag = true;
@@ -846,7 +847,7 @@ void Cursor::post()
         return;
     TableState& t = *d->t;
     d->requireWritable();
-    std::string out;
+    std::string& out = d->scratch;
     if (d->state == State::Edit) {
         if (d->editRec < 1 || d->editRec > t.count)
             throw Error("La fila que se modificaba en la tabla " + t.name + " ya no existe");

@@ -182,6 +182,63 @@ std::string canonicalKey(const fs::path& p)
 
 // ---- Tag order ----------------------------------------------------------------------
 
+void TagState::keyInto(const char* record, char* out) const
+{
+    if (!plainParts.empty()) {
+        for (const auto& [off, width] : plainParts) {
+            std::memcpy(out, record + off, std::size_t(width));
+            out += width;
+        }
+        return;
+    }
+    const std::string k = numericOffset >= 0
+                              ? mdx::numericKey(std::string_view(record + numericOffset, std::size_t(numericWidth)))
+                              : expr->key(record);
+    std::memcpy(out, k.data(), std::min(k.size(), std::size_t(info.keyLength)));
+}
+
+// Recognises the expressions whose keys are the record's bytes as they are.
+void preparePlainKey(TagState& tag, const std::vector<FieldDef>& fields, const std::vector<int>& offsets,
+                     const std::function<int(std::string_view)>& indexOf)
+{
+    tag.plainParts.clear();
+    tag.numericOffset = -1;
+    if (!tag.expr)
+        return;
+    std::string_view e = tag.info.expression;
+    std::vector<std::pair<int, int>> parts;
+    int total = 0;
+    bool plain = true;
+    while (plain) {
+        const std::size_t plus = e.find('+');
+        const std::string_view term = trimBlanks(e.substr(0, plus));
+        const int f = indexOf(term);
+        if (f < 0) {
+            plain = false;
+            break;
+        }
+        const FieldDef& fd = fields[std::size_t(f)];
+        if (fd.type == FieldType::Numeric || fd.type == FieldType::Float) {
+            if (plus == std::string_view::npos && parts.empty() && tag.info.type == mdx::KeyType::Numeric) {
+                tag.numericOffset = offsets[std::size_t(f)];
+                tag.numericWidth = fd.width;
+            }
+            return;
+        }
+        if (fd.type != FieldType::Character) {
+            plain = false;
+            break;
+        }
+        parts.emplace_back(offsets[std::size_t(f)], fd.width);
+        total += fd.width;
+        if (plus == std::string_view::npos)
+            break;
+        e.remove_prefix(plus + 1);
+    }
+    if (plain && total == tag.info.keyLength && tag.info.type == mdx::KeyType::Character)
+        tag.plainParts = std::move(parts);
+}
+
 int TagState::compareKey(std::uint8_t language, std::string_view key, std::uint32_t r) const
 {
     int k = 0;
@@ -422,6 +479,7 @@ void TableState::load(OpenMode mode)
         throwDamaged(dbfPath, "la longitud de las filas (" + std::to_string(recordLength) +
                                   ") no es la suma de sus campos (" + std::to_string(offset) + ")");
     blankRecord.assign(recordLength, ' ');
+    buildFieldSlots();
 
     // Rows: a truncated last row leaves the whole rows, read-only.
     const std::uint64_t room = (fileSize - headerLength) / recordLength;
@@ -431,9 +489,14 @@ void TableState::load(OpenMode mode)
         readOnlyReason = "El fichero " + dbfPath.string() + " está dañado: declara " + std::to_string(declared) +
                          " filas y solo tiene " + std::to_string(count) + " completas; se abre solo para lectura";
     }
-    data.resize(std::size_t(count) * recordLength);
-    if (!data.empty() && !preadAll(fd, data.data(), data.size(), headerLength))
-        throwDamaged(dbfPath, "no se pueden leer las filas");
+    data.reset(recordLength);
+    data.grow(count);
+    for (std::uint32_t first = 0; first < count; first += data.chunkRows()) {
+        const std::uint32_t n = std::min(data.chunkRows(), count - first);
+        if (!preadAll(fd, data.at(first), std::size_t(n) * recordLength,
+                      headerLength + std::uint64_t(first) * recordLength))
+            throwDamaged(dbfPath, "no se pueden leer las filas");
+    }
 
     if (hasMemoFields || (versionByte & 0x80))
         openMemo();
@@ -486,11 +549,10 @@ std::vector<mdx::KeyField> TableState::keyFields() const
 void TableState::computeKeys(TagState& tag)
 {
     const std::size_t len = std::size_t(tag.info.keyLength);
+    preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
     tag.keys.resize(std::size_t(count) * len);
-    for (std::uint32_t r = 1; r <= count; ++r) {
-        const std::string k = tag.expr->key(rec(r));
-        std::memcpy(tag.keys.data() + std::size_t(r - 1) * len, k.data(), std::min(len, k.size()));
-    }
+    for (std::uint32_t r = 1; r <= count; ++r)
+        tag.keyInto(rec(r), tag.keys.data() + std::size_t(r - 1) * len);
 }
 
 void TableState::loadIndex()
@@ -499,7 +561,21 @@ void TableState::loadIndex()
     if (!found)
         return;  // the tags are unknown without the file: open without them
     mdxPath = *found;
-    const mdx::MdxRead file = mdx::readMdx(mdxPath);
+    // One read of the whole file, then the index module parses it.
+    std::string bytes;
+    {
+        const int f = ::open(mdxPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f < 0)
+            throw Error("No se puede abrir el índice " + mdxPath.string() + ": " + std::strerror(errno));
+        struct stat sb {};
+        const bool ok = ::fstat(f, &sb) == 0 && sb.st_size >= 0 &&
+                        (bytes.resize(std::size_t(sb.st_size)), preadAll(f, bytes.data(), bytes.size(), 0));
+        ::close(f);
+        if (!ok)
+            throw Error("No se puede leer el índice " + mdxPath.string());
+    }
+    const mdx::MdxRead file = mdx::parseMdx(bytes, mdxPath.string());
+    bytes = std::string();
     if (file.language != 0 && file.language != language)
         mdxDirty = true;
     const auto kf = keyFields();
@@ -574,17 +650,55 @@ void TableState::loadIndex()
     }
 }
 
+namespace {
+
+std::uint32_t nameHash(const char* s, std::size_t n)
+{
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ std::uint8_t(s[i])) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void TableState::buildFieldSlots()
+{
+    std::uint32_t size = 16;
+    while (size < fields.size() * 4)
+        size *= 2;
+    fieldSlots.assign(size, FieldSlot{});
+    fieldMask = size - 1;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& n = fields[i].name;
+        if (n.size() > 11)
+            continue;
+        std::uint32_t at = nameHash(n.data(), n.size()) & fieldMask;
+        while (fieldSlots[at].index >= 0)
+            at = (at + 1) & fieldMask;
+        std::memcpy(fieldSlots[at].name, n.data(), n.size());
+        fieldSlots[at].length = std::uint8_t(n.size());
+        fieldSlots[at].index = int(i);
+    }
+}
+
 int TableState::fieldIndex(std::string_view fieldName) const
 {
-    char buf[16];
-    if (fieldName.size() >= sizeof buf)
+    char buf[12];
+    const std::size_t n = fieldName.size();
+    if (n == 0 || n > 11 || fieldSlots.empty())
         return -1;
-    for (std::size_t i = 0; i < fieldName.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const char c = fieldName[i];
         buf[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     }
-    const auto it = fieldMap.find(std::string(buf, fieldName.size()));
-    return it == fieldMap.end() ? -1 : it->second;
+    for (std::uint32_t at = nameHash(buf, n) & fieldMask;; at = (at + 1) & fieldMask) {
+        const FieldSlot& s = fieldSlots[at];
+        if (s.index < 0)
+            return -1;
+        if (s.length == n && std::memcmp(s.name, buf, n) == 0)
+            return s.index;
+    }
 }
 
 int TableState::requireField(std::string_view fieldName) const
@@ -656,7 +770,9 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
         writeHeaderPrefix();
     }
     for (TagState& tag : tags) {
-        const std::string k = tag.expr->key(bytes);
+        std::string& k = appendBuffer;
+        k.assign(std::size_t(tag.info.keyLength), ' ');
+        tag.keyInto(bytes, k.data());
         const std::string_view old = tag.keyOf(r);
         if (old == k)
             continue;
@@ -676,7 +792,7 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
             std::memcpy(tag.keys.data() + std::size_t(r - 1) * std::size_t(tag.info.keyLength), k.data(), k.size());
         }
     }
-    std::memcpy(data.data() + std::size_t(r - 1) * recordLength, bytes, recordLength);
+    std::memcpy(data.at(r - 1), bytes, recordLength);
     recordChange(r);
 }
 
@@ -687,7 +803,8 @@ std::uint32_t TableState::appendRecord(const char* bytes)
         throw Error("La tabla " + name + " no admite más filas");
     // The row over the old end mark, a new end mark, then the count: a crash
     // loses at most this row.
-    std::string out(bytes, recordLength);
+    std::string& out = appendBuffer;
+    out.assign(bytes, recordLength);
     out += '\x1A';
     pwriteAll(fd, dbfPath, out.data(), out.size(), std::uint64_t(headerLength) + std::uint64_t(count) * recordLength);
     const std::uint32_t r = count + 1;
@@ -696,10 +813,12 @@ std::uint32_t TableState::appendRecord(const char* bytes)
     writeHeaderPrefix();
 
     count = r;
-    data.insert(data.end(), bytes, bytes + recordLength);
+    data.grow(1);
+    std::memcpy(data.at(r - 1), bytes, recordLength);
     for (TagState& tag : tags) {
-        const std::string k = tag.expr->key(bytes);
-        tag.keys.append(k.data(), std::size_t(tag.info.keyLength));
+        const std::size_t len = std::size_t(tag.info.keyLength);
+        tag.keys.resize(tag.keys.size() + len);
+        tag.keyInto(bytes, tag.keys.data() + tag.keys.size() - len);
         mdxDirty = true;
         if (!tag.stale && tag.users > 0) {
             auto cmp = [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; };
@@ -723,7 +842,7 @@ void TableState::markDeleted(std::uint32_t r)
         touchDate();
         writeHeaderPrefix();
     }
-    data[std::size_t(r - 1) * recordLength] = mark;
+    data.at(r - 1)[0] = mark;
     recordChange(r);
 }
 
@@ -739,7 +858,6 @@ void TableState::emptyAll()
         throwWriteError(dbfPath, errno);
     count = 0;
     data.clear();
-    data.shrink_to_fit();
     for (TagState& tag : tags) {
         tag.keys.clear();
         tag.order.clear();
@@ -917,21 +1035,48 @@ void TableState::ensureSorted(TagState& tag)
     tag.order.resize(count);
     for (std::uint32_t r = 1; r <= count; ++r)
         tag.order[r - 1] = r;
+    // Sort on keys rewritten so that plain byte order is the tag's order.
     const std::size_t len = std::size_t(tag.info.keyLength);
-    if (tag.info.type == mdx::KeyType::Character && mdx::collationWeights(language) == nullptr) {
-        // Plain byte order: memcmp is enough.
-        const char* k = tag.keys.data();
-        const bool desc = tag.info.descending;
-        std::sort(tag.order.begin(), tag.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            int c = std::memcmp(k + (a - 1) * len, k + (b - 1) * len, len);
-            if (desc)
-                c = -c;
-            return c != 0 ? c < 0 : a < b;
-        });
-    } else {
-        std::sort(tag.order.begin(), tag.order.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; });
+    std::string transformed;
+    const char* k = tag.keys.data();
+    const std::uint8_t* weights =
+        tag.info.type == mdx::KeyType::Character ? mdx::collationWeights(language) : nullptr;
+    if (weights) {
+        transformed.resize(tag.keys.size());
+        for (std::size_t i = 0; i < tag.keys.size(); ++i)
+            transformed[i] = char(weights[std::uint8_t(tag.keys[i])]);
+        k = transformed.data();
+    } else if (tag.info.type == mdx::KeyType::Numeric && len == 12) {
+        transformed.assign(tag.keys.size(), '\0');
+        for (std::size_t at = 0; at < tag.keys.size(); at += 12) {
+            const char* in = tag.keys.data() + at;
+            char* out = transformed.data() + at;
+            const int digits = std::min((std::uint8_t(in[1]) >> 2) & 0x1F, 20);
+            if (digits == 0) {
+                out[0] = 1;  // zero
+                continue;
+            }
+            const bool negative = (std::uint8_t(in[1]) & 0x80) != 0;
+            out[0] = negative ? 0 : 2;
+            out[1] = char(negative ? 255 - std::uint8_t(in[0]) : std::uint8_t(in[0]));
+            for (int i = 0; i < 10; ++i) {
+                std::uint8_t b = std::uint8_t(in[2 + i]);
+                if (2 * i >= digits)
+                    b = 0;
+                else if (2 * i + 1 >= digits)
+                    b &= 0xF0;
+                out[2 + i] = char(negative ? 255 - b : b);
+            }
+        }
+        k = transformed.data();
     }
+    const bool desc = tag.info.descending;
+    std::sort(tag.order.begin(), tag.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        int c = std::memcmp(k + (a - 1) * len, k + (b - 1) * len, len);
+        if (desc)
+            c = -c;
+        return c != 0 ? c < 0 : a < b;
+    });
     tag.stale = false;
 }
 

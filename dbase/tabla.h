@@ -22,6 +22,47 @@
 
 namespace dbase {
 
+// Rows in fixed-size chunks: appending never moves the rows already held.
+class RowStore {
+public:
+    void reset(std::uint32_t recordLength)
+    {
+        chunks_.clear();
+        length_ = recordLength;
+        std::uint32_t per = 16;
+        while (per * 2 * std::size_t(recordLength) <= (std::size_t(1) << 20))
+            per *= 2;
+        shift_ = 0;
+        while ((1u << shift_) < per)
+            ++shift_;
+        mask_ = per - 1;
+        size_ = 0;
+    }
+    char* at(std::uint32_t index) { return chunks_[index >> shift_].get() + std::size_t(index & mask_) * length_; }
+    const char* at(std::uint32_t index) const
+    {
+        return chunks_[index >> shift_].get() + std::size_t(index & mask_) * length_;
+    }
+    // Room for n rows; their bytes are to be filled by the caller.
+    void grow(std::uint32_t n)
+    {
+        const std::uint64_t total = std::uint64_t(size_) + n;
+        while ((std::uint64_t(chunks_.size()) << shift_) < total)
+            chunks_.emplace_back(new char[std::size_t(mask_ + 1) * length_]);
+        size_ = std::uint32_t(total);
+    }
+    std::uint32_t chunkRows() const { return mask_ + 1; }
+    char* chunk(std::size_t i) { return chunks_[i].get(); }
+    void clear() { reset(length_); }
+
+private:
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::uint32_t length_ = 1;
+    std::uint32_t shift_ = 4;
+    std::uint32_t mask_ = 15;
+    std::uint32_t size_ = 0;
+};
+
 std::string upperAscii(std::string_view s);
 std::string stripDbfExtension(std::string_view tableName);
 std::string dirText(const std::filesystem::path& dir);
@@ -34,6 +75,11 @@ std::string_view trimRight(std::string_view s);
 struct TagState {
     mdx::TagInfo info;
     std::optional<mdx::KeyExpression> expr;  // nullopt: expression beyond the engine (table read-only)
+    // Plain character keys (fields joined with "+") are copied straight from
+    // the record; a single numeric field is converted from its text.
+    std::vector<std::pair<int, int>> plainParts;  // (offset, width)
+    int numericOffset = -1, numericWidth = 0;
+    void keyInto(const char* record, char* out) const;
     std::string keys;                         // keyLength bytes per record, record r at (r - 1) * keyLength
     std::vector<std::uint32_t> order;         // record numbers in tag order
     std::vector<std::uint32_t> rank;          // unsupported tags only: position of each record in the file's order
@@ -100,13 +146,24 @@ public:
     std::vector<FieldDef> fields;
     std::vector<int> offsets;  // of each field in the record, flag byte included
     std::unordered_map<std::string, int> fieldMap;  // upper-case name -> index
+    // The same as an open-addressing table, for lookups without allocation.
+    struct FieldSlot {
+        char name[12] = {};
+        std::uint8_t length = 0;
+        int index = -1;
+    };
+    std::vector<FieldSlot> fieldSlots;
+    std::uint32_t fieldMask = 0;
+    void buildFieldSlots();
     std::string blankRecord;
 
     // Rows.
-    std::vector<char> data;
+    RowStore data;
     std::uint32_t count = 0;
     bool dateWritten = false;
     std::string readOnlyReason;  // non-empty: every write fails with this message
+
+    std::string appendBuffer;  // reused by appendRecord
 
     MemoFile memo;
     bool hasMemoFields = false;
@@ -127,7 +184,7 @@ public:
     std::vector<Listener> listeners;
     int nextListenerId = 1;
 
-    const char* rec(std::uint32_t r) const { return data.data() + std::size_t(r - 1) * recordLength; }
+    const char* rec(std::uint32_t r) const { return data.at(r - 1); }
     bool deleted(std::uint32_t r) const { return rec(r)[0] == '*'; }
     int fieldIndex(std::string_view fieldName) const;
     int requireField(std::string_view fieldName) const;  // throws the missing-field error
