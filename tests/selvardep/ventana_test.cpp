@@ -146,3 +146,33 @@ TEST(Ventana, DepartamentoFueraDeLimites) {
     EXPECT_FALSE(w->gridPref()->isVisibleTo(w.get()));
     EXPECT_TRUE(w->findChild<QLabel*>("LabAvisoPref")->isVisibleTo(w.get()));
 }
+
+TEST(Ventana, FilasBorradasOInsertadasEnLasAsignaturasDelProfesor) {
+    Carpeta c;
+    c.crea(demo());
+    QStringList errores;
+    auto w = abre(c.dir(), &errores);
+    ASSERT_TRUE(w);
+    w->show();
+    dbase::Cursor& filas = w->TablaAsigdeProf();
+
+    // A row added from the keyboard belongs to the teacher on show, so it
+    // stays in sight once written; with no subject it adds nothing.
+    widgets::nuevaFila(filas);
+    EXPECT_EQ(filas.getString("PROF"), "ANA");
+    filas.post();
+    QApplication::processEvents();
+    EXPECT_EQ(filas.recordCount(), 2u);
+    EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 8);
+
+    // Deleting Ana's subject takes her hours and the subject's groups with it.
+    filas.first();
+    while (!filas.eof() && filas.getString("ASIGTEXT") != "Lengua 1") filas.next();
+    ASSERT_EQ(filas.getString("ASIGTEXT"), "Lengua 1");
+    filas.remove();
+    QApplication::processEvents();
+    EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+    EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 0);
+    EXPECT_EQ(prueba::entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 1);
+    EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "BEA", "THORAS"), 4 + 6);
+}
