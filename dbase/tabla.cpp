@@ -741,6 +741,10 @@ void TableState::touchDate()
         return;
     const std::string d = todayHeaderDate();
     std::memcpy(header.data() + 1, d.data(), 3);
+    // A production-index flag without its file would stop other programs
+    // opening the table once we have changed it: clear it with our first write.
+    if (header[28] != 0 && tags.empty() && mdxPath.empty())
+        header[28] = 0;
 }
 
 void TableState::writeHeaderPrefix()
@@ -780,13 +784,16 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
         if (!tag.stale && tag.users > 0) {
             auto cmp = [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; };
             auto it = std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp);
-            if (it != tag.order.end() && *it == r)
-                tag.order.erase(it);
-            else
-                tag.stale = true;
+            const bool found = it != tag.order.end() && *it == r;
             std::memcpy(tag.keys.data() + std::size_t(r - 1) * std::size_t(tag.info.keyLength), k.data(), k.size());
-            if (!tag.stale)
+            if (!found) {
+                tag.stale = true;
+            } else if ((it != tag.order.begin() && !cmp(*(it - 1), r)) ||
+                       (it + 1 != tag.order.end() && !cmp(r, *(it + 1)))) {
+                // The new key moves the row: take it out and put it back in its place.
+                tag.order.erase(it);
                 tag.order.insert(std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp), r);
+            }
         } else {
             tag.stale = true;
             std::memcpy(tag.keys.data() + std::size_t(r - 1) * std::size_t(tag.info.keyLength), k.data(), k.size());

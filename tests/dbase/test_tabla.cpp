@@ -329,7 +329,13 @@ TEST(Tabla, StaleIndexIsRebuiltOnOpenAndMissingIndexLeavesNoTags)
         EXPECT_TRUE(c.tagNames().empty());
         EXPECT_EQ(c.recordCount(), 4u);
     }
-    EXPECT_EQ(dbtest::readFile(dir / "ALUM.DBF")[28], 1);
+    EXPECT_EQ(dbtest::readFile(dir / "ALUM.DBF")[28], 1);  // nothing written, nothing cleared
+    {
+        dbase::Cursor c(dir.path(), "alum");
+        dbtest::addRows(c, {{5, "e", "", 5}});
+    }
+    EXPECT_EQ(dbtest::readFile(dir / "ALUM.DBF")[28], 0);  // written: no longer claims an index
+    EXPECT_FALSE(std::filesystem::exists(dir / "ALUM.MDX"));
 }
 
 TEST(Tabla, TagBeyondTheEngineMakesTheTableReadOnly)
