@@ -54,6 +54,14 @@ bool terminaEdicion(dbase::Cursor& cursor) {
     return true;
 }
 
+void cancelaEdicion(dbase::Cursor& cursor) {
+    if (auto* e = eventosDe(&cursor); e && e->cancelaEnRejilla) {
+        e->cancelaEnRejilla();
+        return;
+    }
+    if (cursor.state() != dbase::Cursor::State::Browse) cursor.cancel();
+}
+
 void insertaFila(dbase::Cursor& cursor) {
     if (auto* e = eventosDe(&cursor); e && e->insertaEnRejilla) {
         e->insertaEnRejilla();

@@ -28,6 +28,8 @@ struct EventosTabla {
     // Set by the grid showing the table: posts the row being edited there (or
     // cancels a new row left untouched); false when the post was refused.
     std::function<bool()> terminaEnRejilla;
+    // Set by the grid showing the table: drops the row being edited there.
+    std::function<void()> cancelaEnRejilla;
 };
 
 // Ties an EventosTabla to a cursor for the lifetime of this object. The
@@ -57,6 +59,9 @@ void grabaFila(dbase::Cursor& cursor);
 // Finishes the row being edited: through the grid showing the table when
 // there is one, otherwise grabaFila. False when the post was refused.
 bool terminaEdicion(dbase::Cursor& cursor);
+// Drops the pending edit or new row: through the grid showing the table when
+// there is one, otherwise the cursor's cancel.
+void cancelaEdicion(dbase::Cursor& cursor);
 // A new row at the cursor: in the grid showing the table when there is one
 // (left there for the user to edit), otherwise like nuevaFila.
 void insertaFila(dbase::Cursor& cursor);

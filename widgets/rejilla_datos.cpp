@@ -174,6 +174,11 @@ struct RejillaDatos::Privado {
 RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_unique<Privado>()), modelo_(new ModeloTabla(this)) {
     p->eventos.insertaEnRejilla = [this] { insertaFila(); };
     p->eventos.terminaEnRejilla = [this] { return terminaEdicion(); };
+    p->eventos.cancelaEnRejilla = [this] {
+        cierraEditor();
+        modelo_->cancelaFila();
+        sincronizaFila();
+    };
     modelo_->setEventos(&p->eventos);
     modelo_->setAvisoError([this](const QString& t) { avisa(t); });
 

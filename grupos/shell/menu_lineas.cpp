@@ -88,10 +88,7 @@ void PreparaDeposito(EstadoAsistente& estado) {
     const auto carpeta = carpetaDe(*estado.TablaActual);
     // The deposit is re-made, so it must be closed first.
     estado.TablaDeposito.reset();
-    // A deposit left with another letter case ("deposito.dbf") would live on
-    // beside the new one on a case-sensitive disk.
-    if (auto viejo = dbase::findFile(carpeta, "Deposito.dbf"); viejo && viejo->filename() != "Deposito.dbf")
-        dbase::deleteTable(carpeta, viejo->stem().string());
+    // createTable replaces the deposit's files whatever their letter case.
     dbase::TableDef def;
     for (const auto& f : estado.TablaActual->fields()) {
         switch (f.type) {
@@ -122,8 +119,15 @@ void InsertarLinea(EstadoAsistente& estado) {
 }
 
 ResultadoSupresion SuprimirLinea(EstadoAsistente& estado) {
-    if (!preparaTabla(estado)) return ResultadoSupresion::SinTabla;
+    if (!estado.TablaActual) return ResultadoSupresion::SinTabla;
     dbase::Cursor& t = *estado.TablaActual;
+    if (t.state() == dbase::Cursor::State::Insert) {
+        // The line being inserted is not in the table yet: dropping it is the
+        // whole deletion, and the line under it stays.
+        widgets::cancelaEdicion(t);
+        return ResultadoSupresion::NuevaDescartada;
+    }
+    if (!preparaTabla(estado)) return ResultadoSupresion::SinTabla;
     if (t.isEmpty()) return ResultadoSupresion::TablaVacia;
     PreparaDeposito(estado);
     dbase::Cursor& d = *estado.TablaDeposito;
@@ -211,6 +215,7 @@ QMenu* CreaMenuLineas(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogo
                 recupera->setEnabled(true);
                 break;
             case ResultadoSupresion::SinTabla:
+            case ResultadoSupresion::NuevaDescartada:
                 break;
             }
         });

@@ -43,10 +43,11 @@ void SueltaTablaActual(EstadoAsistente& estado, const dbase::Cursor* tabla);
 // showing the table when there is one.
 void InsertarLinea(EstadoAsistente& estado);
 
-enum class ResultadoSupresion { SinTabla, TablaVacia, Suprimida };
+enum class ResultadoSupresion { SinTabla, TablaVacia, Suprimida, NuevaDescartada };
 // Copies the current row into a freshly made deposit table alike to
 // TablaActual, then deletes the row (no question asked). TablaVacia means the
-// menu must disable "&Recuperar línea"; Suprimida, enable it.
+// menu must disable "&Recuperar línea"; Suprimida, enable it. On a line being
+// inserted it only drops that line (NuevaDescartada), as it is not stored yet.
 ResultadoSupresion SuprimirLinea(EstadoAsistente& estado);
 
 // Inserts the deposited line again at the cursor, numbered with N of the
