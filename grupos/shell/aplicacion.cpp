@@ -6,11 +6,15 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <new>
 
 namespace vorazo {
 
 namespace {
+
+// The plain routines also run without windows (in the tests): no cursor then.
+bool hayVentanas() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 std::function<void(const std::string&)>& presentador() {
     static std::function<void(const std::string&)> p;
@@ -58,9 +62,14 @@ std::string TextoExcepcion(std::exception_ptr e) {
 
 void MuestraExcepcion(std::exception_ptr e) {
     const std::string texto = TextoExcepcion(e);
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (hayVentanas())
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (presentador()) {
         presentador()(texto);
+        return;
+    }
+    if (!hayVentanas()) {
+        std::fprintf(stderr, "%s\n", texto.c_str());
         return;
     }
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
@@ -69,10 +78,12 @@ void MuestraExcepcion(std::exception_ptr e) {
 
 void PonPresentadorErrores(std::function<void(const std::string&)> p) { presentador() = std::move(p); }
 
-CursorEspera::CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+CursorEspera::CursorEspera() : activo_(hayVentanas()) {
+    if (activo_) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
 CursorEspera::~CursorEspera() {
-    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (activo_ && QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 }  // namespace vorazo

@@ -54,6 +54,9 @@ public:
     ~CursorEspera();
     CursorEspera(const CursorEspera&) = delete;
     CursorEspera& operator=(const CursorEspera&) = delete;
+
+private:
+    bool activo_;
 };
 
 }  // namespace vorazo

@@ -61,8 +61,23 @@ public:
 
 }  // namespace
 
+// Everyone keeps a reference to the main window's questions; this one object
+// stays while what answers them can be replaced.
+class TControlaForm::Reenvio : public Dialogos {
+public:
+    std::unique_ptr<Dialogos> destino;
+    bool confirma(const std::string& t) override { return destino->confirma(t); }
+    void atencion(const std::string& t) override { destino->atencion(t); }
+    void mensaje(const std::string& t) override { destino->mensaje(t); }
+    std::optional<std::string> pideTexto(const std::string& a, const std::string& b, const std::string& c) override {
+        return destino->pideTexto(a, b, c);
+    }
+    void error(const std::string& t) override { destino->error(t); }
+};
+
 TControlaForm::TControlaForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), dialogos_(std::make_unique<DialogosQt>(this)) {
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), dialogos_(std::make_unique<Reenvio>()) {
+    dialogos_->destino = std::make_unique<DialogosQt>(this);
     ControlaForm = this;
     creaComponentes();
     creaMenuPasos();
@@ -78,7 +93,7 @@ TControlaForm::~TControlaForm() {
 
 Dialogos& TControlaForm::dialogos() { return *dialogos_; }
 
-void TControlaForm::ponDialogos(std::unique_ptr<Dialogos> d) { dialogos_ = std::move(d); }
+void TControlaForm::ponDialogos(std::unique_ptr<Dialogos> d) { dialogos_->destino = std::move(d); }
 
 void TControlaForm::creaComponentes() {
     setWindowTitle(QStringLiteral("Organizador de grupos"));

@@ -115,8 +115,9 @@ private:
     void PonBarra();
     void ponAlturaExterior(int alto);
 
+    class Reenvio;
     EstadoAsistente estado_;
-    std::unique_ptr<Dialogos> dialogos_;
+    std::unique_ptr<Reenvio> dialogos_;
     QPointer<QWidget> ventanaPaso_;
     std::filesystem::path ficheroAyuda_;
     bool bienvenida_ = true;

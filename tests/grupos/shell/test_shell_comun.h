@@ -1,0 +1,110 @@
+// Fixtures of the shell's tests: temporary program folders, scripted answers
+// to the user's questions and the application object for the windows.
+#pragma once
+
+#include "dbase/dbase.h"
+#include "grupos/shell/aplicacion.h"
+#include "grupos/shell/dialogos.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace prueba_shell {
+
+namespace fs = std::filesystem;
+
+class Carpeta {
+public:
+    Carpeta() {
+        static std::atomic<int> n{0};
+        ruta_ = fs::temp_directory_path() / ("vorazo_shell_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::remove_all(ruta_);
+        fs::create_directories(ruta_);
+        ::setenv("VORAZO_VTEMP", (ruta_ / "VTEMP").c_str(), 1);
+    }
+    ~Carpeta() {
+        std::error_code ec;
+        fs::remove_all(ruta_, ec);
+    }
+    const fs::path& ruta() const { return ruta_; }
+
+private:
+    fs::path ruta_;
+};
+
+// Answers the questions from a script and keeps every notice shown.
+class DialogosGuion : public vorazo::Dialogos {
+public:
+    std::deque<bool> respuestas;                       // confirma; No when the script ran out
+    std::deque<std::optional<std::string>> textos;     // pideTexto; cancelled when it ran out
+    std::vector<std::string> avisos, mensajes, errores, preguntas;
+
+    bool confirma(const std::string& t) override {
+        preguntas.push_back(t);
+        if (respuestas.empty()) return false;
+        bool r = respuestas.front();
+        respuestas.pop_front();
+        return r;
+    }
+    void atencion(const std::string& t) override { avisos.push_back(t); }
+    void mensaje(const std::string& t) override { mensajes.push_back(t); }
+    std::optional<std::string> pideTexto(const std::string&, const std::string&, const std::string&) override {
+        if (textos.empty()) return std::nullopt;
+        auto r = textos.front();
+        textos.pop_front();
+        return r;
+    }
+    void error(const std::string& t) override { errores.push_back(t); }
+};
+
+inline void AseguraAplicacion() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char nombre[] = "test_shell";
+    static char* argv[] = {nombre, nullptr};
+    new vorazo::AplicacionVorazo(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Organizador de grupos"));
+}
+
+inline std::string LeeFichero(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline void EscribeFichero(const fs::path& p, const std::string& contenido) {
+    std::ofstream f(p, std::ios::binary);
+    f << contenido;
+}
+
+// The file of a table whatever the letter case of its name on disk.
+inline fs::path Fichero(const fs::path& dir, const std::string& nombre) {
+    auto p = dbase::findFile(dir, nombre);
+    if (!p) ADD_FAILURE() << "falta " << (dir / nombre);
+    return p ? *p : dir / nombre;
+}
+
+inline std::size_t Filas(const fs::path& dir, const std::string& tabla) {
+    dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
+    return c.recordCount();
+}
+
+inline void AnadeFila(const fs::path& dir, const std::string& tabla,
+                      const std::vector<std::pair<std::string, std::string>>& valores) {
+    dbase::Cursor c(dir, tabla);
+    c.append();
+    for (const auto& [campo, valor] : valores) c.setString(campo, valor);  // character fields only
+    c.post();
+}
+
+}  // namespace prueba_shell

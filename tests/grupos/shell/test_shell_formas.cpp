@@ -1,0 +1,296 @@
+// The main window and the data dialog driven headless: the welcome layout,
+// moves through the steps with their guards, and step 1's dialog.
+#include "grupos/shell/ayuda.h"
+#include "grupos/shell/catalogo.h"
+#include "grupos/shell/controla.h"
+#include "grupos/shell/datos.h"
+#include "grupos/shell/datos_logica.h"
+#include "grupos/shell/espera.h"
+#include "test_shell_comun.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+
+using namespace prueba_shell;
+using vorazo::TControlaForm;
+
+namespace {
+
+// A program folder as current directory, and the main window started in it.
+class Ventana : public ::testing::Test {
+protected:
+    Carpeta prog;
+    fs::path antes;
+    std::unique_ptr<TControlaForm> form;
+    DialogosGuion* dialogos = nullptr;
+    int dialogosDatos = 0;
+
+    void SetUp() override {
+        AseguraAplicacion();
+        antes = fs::current_path();
+        fs::current_path(prog.ruta());
+        form = std::make_unique<TControlaForm>();
+        dialogos = new DialogosGuion;
+        form->ponDialogos(std::unique_ptr<vorazo::Dialogos>(dialogos));
+    }
+    void TearDown() override {
+        form.reset();
+        vorazo::PonEjecutorModal({});
+        fs::current_path(antes);
+    }
+    vorazo::EstadoAsistente& estado() { return form->estado(); }
+
+    fs::path carpetaDatos(const std::string& nombre) {
+        fs::create_directories(prog.ruta() / nombre);
+        vorazo::CreaTablas(prog.ruta() / nombre);
+        return prog.ruta() / nombre;
+    }
+    // The data dialog: `respuesta` plays the user's part on each showing.
+    void alDialogoDatos(std::function<int(vorazo::TDatosForm&)> respuesta) {
+        vorazo::PonEjecutorModal([this, respuesta](QDialog& d) {
+            auto* datos = dynamic_cast<vorazo::TDatosForm*>(&d);
+            if (!datos) {
+                ADD_FAILURE() << "diálogo inesperado: " << d.windowTitle().toStdString();
+                return int(QDialog::Rejected);
+            }
+            ++dialogosDatos;
+            EXPECT_EQ(vorazo::DatosForm, datos);
+            return respuesta(*datos);
+        });
+    }
+    void abreDatos(const std::string& nombre) {
+        carpetaDatos(nombre);
+        DialogosGuion d;
+        ASSERT_TRUE(vorazo::SeleccionaDatos(estado(), d, nombre));
+    }
+};
+
+}  // namespace
+
+TEST_F(Ventana, BienvenidaConSusCincoBotones) {
+    EXPECT_EQ(form->windowTitle().toStdString(), "Organizador de grupos");
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form->bienvenida());
+    EXPECT_EQ(estado().Paso, 0);
+    EXPECT_EQ(estado().DirPrograma, prog.ruta());
+    EXPECT_EQ(form->ficheroAyuda(), prog.ruta() / "vevivivor8.chm");
+    EXPECT_EQ(form->Titulo->text().toStdString(), "Veltrana M9");
+    EXPECT_EQ(form->LabVersion->text().toStdString(), "Organizador de Vorazo Versión 9.01 ");
+    EXPECT_NE(form->RichEdit1->toPlainText().indexOf("Para empezar a trabajar, pulse \"Siguiente\""), -1);
+    const std::pair<QPushButton*, const char*> botones[] = {{form->BAnterior, "&Anterior"},
+                                                            {form->BSiguiente, "&Siguiente"},
+                                                            {form->BIrA, "&Ir a ..."},
+                                                            {form->BAyuda, "&Ayuda"},
+                                                            {form->BSalir, "&Salir"}};
+    const int izquierdas[] = {9, 102, 195, 288, 382};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(botones[i].first->text().toStdString(), botones[i].second);
+        EXPECT_EQ(botones[i].first->geometry(), QRect(izquierdas[i], 170, 85, 24)) << botones[i].second;
+    }
+    EXPECT_EQ(form->height(), 230);
+    EXPECT_EQ(form->PopupMenuControla->actions().size(), 14);  // 13 items and the separator
+    EXPECT_EQ(form->Grupos1->text().toStdString(), "&Vorazo");
+    EXPECT_NE(form->PopupMenu1, nullptr);
+}
+
+TEST_F(Ventana, SiguienteAbreDatosEligeCarpetaYPasaAlPaso2) {
+    carpetaDatos("Curso2009");
+    fs::create_directories(prog.ruta() / ".oculta");
+    vorazo::PonEjecutorModal([this](QDialog& d) -> int {
+        if (auto* datos = dynamic_cast<vorazo::TDatosForm*>(&d)) {
+            ++dialogosDatos;
+            datos->show();
+            EXPECT_EQ(datos->windowTitle().toStdString(), "Datos [] ");
+            EXPECT_EQ(datos->BSelec->text().toStdString(), "&Seleccionar datos");
+            EXPECT_EQ(datos->BImportar->text().toStdString(), "&Importar datos");
+            EXPECT_EQ(datos->BSalir->text().toStdString(), "&Cancelar");
+            datos->BSelecClick();
+            EXPECT_EQ(datos->windowTitle().toStdString(), "Datos [" + (prog.ruta() / "Curso2009").string() + "/] ");
+            return datos->result();
+        }
+        auto* selec = dynamic_cast<vorazo::TSelecDatosForm*>(&d);
+        EXPECT_NE(selec, nullptr);
+        if (!selec) return int(QDialog::Rejected);
+        EXPECT_EQ(selec->windowTitle().toStdString(), "Seleccionar datos");
+        EXPECT_EQ(selec->ListBox1->count(), 1);
+        selec->ListBox1->setCurrentRow(0);
+        selec->BOKClick();
+        return selec->result();
+    });
+    form->BSiguienteClick();
+    EXPECT_EQ(dialogosDatos, 1);
+    EXPECT_TRUE(dialogos->avisos.empty());
+    EXPECT_EQ(estado().Paso, 2);
+    EXPECT_EQ(estado().DirDatos, prog.ruta() / "Curso2009");
+    EXPECT_EQ(vorazo::DatosForm, nullptr);
+    ASSERT_NE(form->ventanaPaso(), nullptr);
+    // The toolbar layout.
+    EXPECT_FALSE(form->bienvenida());
+    EXPECT_FALSE(form->RichEdit1->isVisibleTo(form.get()));
+    EXPECT_EQ(form->BSiguiente->y(), 2);
+    EXPECT_EQ(form->height(), 61);
+    // The data step ended with ALUM's two extra tags.
+    dbase::Cursor alum(estado().DirDatos, "alum", dbase::OpenMode::ReadOnly);
+    EXPECT_EQ(alum.tagNames().size(), 6u);
+}
+
+TEST_F(Ventana, DatosCanceladoSinCarpetaAvisaYDejaLibreLaVentana) {
+    alDialogoDatos([](vorazo::TDatosForm&) { return int(QDialog::Rejected); });
+    form->BSiguienteClick();
+    EXPECT_EQ(dialogosDatos, 1);
+    EXPECT_EQ(dialogos->avisos, std::vector<std::string>{vorazo::kAvisoSinDatos});
+    EXPECT_EQ(estado().Paso, 1);
+    EXPECT_EQ(form->ventanaPaso(), nullptr);
+    // Any move from here leads to the data dialog again.
+    form->BAnteriorClick();
+    EXPECT_EQ(dialogosDatos, 2);
+    EXPECT_EQ(estado().Paso, 1);
+}
+
+TEST_F(Ventana, DatosRechazadosVuelvenAAbrirseHastaQueHayCarpeta) {
+    alDialogoDatos([this](vorazo::TDatosForm& d) {
+        // First "Formato de datos desconocido" (no folder), then a good one.
+        if (dialogosDatos == 2) {
+            carpetaDatos("bueno");
+            DialogosGuion g;
+            vorazo::SeleccionaDatos(estado(), g, "bueno");
+        }
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    form->MIDatosClick();
+    EXPECT_EQ(dialogosDatos, 2);
+    EXPECT_EQ(dialogos->avisos, std::vector<std::string>{vorazo::kAvisoSinDatos});
+    EXPECT_EQ(estado().Paso, 2);
+}
+
+TEST_F(Ventana, GuardasDeCursoYVentanasProvisionales) {
+    abreDatos("datos");
+    form->MISelecCursoClick();
+    EXPECT_EQ(estado().Paso, 2);
+    // The empty course list selects nothing: the course guard keeps step 2.
+    form->BSiguienteClick();
+    EXPECT_EQ(dialogos->avisos, std::vector<std::string>{vorazo::kAvisoSinCurso});
+    EXPECT_EQ(estado().Paso, 2);
+    ASSERT_NE(form->ventanaPaso(), nullptr);
+
+    // Leaving the course list sets the selected course (none here); the
+    // subject names need only the folder.
+    form->MINomAsgClick();
+    EXPECT_EQ(estado().Paso, 20);
+    estado().TNCSel = "D1ESO 1";
+    form->MITiposClick();
+    EXPECT_EQ(estado().Paso, 5);
+    QPointer<QWidget> tipos = form->ventanaPaso();
+    ASSERT_FALSE(tipos.isNull());
+    EXPECT_EQ(tipos->windowTitle().toStdString(), "Organizar los grupos");
+    EXPECT_TRUE(tipos->isVisible());
+
+    form->MIListadosClick();
+    EXPECT_TRUE(tipos.isNull());  // leaving a step frees its window
+    EXPECT_EQ(estado().Paso, 24);
+    EXPECT_EQ(form->ventanaPaso()->windowTitle().toStdString(), "Listados de alumnos");
+    form->BSiguienteClick();
+    EXPECT_EQ(estado().Paso, 5);
+
+    // The data step from the menu, cancelled with a folder open, goes on to
+    // step 2 on the same folder.
+    alDialogoDatos([](vorazo::TDatosForm&) { return int(QDialog::Rejected); });
+    form->MIDatosClick();
+    EXPECT_EQ(dialogosDatos, 1);
+    EXPECT_EQ(estado().Paso, 2);
+    EXPECT_TRUE(estado().hayDatos());
+}
+
+TEST_F(Ventana, SalirDejaAntesElPasoActual) {
+    abreDatos("datos");
+    estado().TNCSel = "D1ESO 1";
+    form->MITiposClick();
+    QPointer<QWidget> w = form->ventanaPaso();
+    ASSERT_FALSE(w.isNull());
+    form->show();
+    form->Salir1Click();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Ventana, SalvarComoVuelveAEntrarEnElPasoSobreLaCarpetaNueva) {
+    abreDatos("datos");
+    estado().TNCSel = "D1ESO 1";
+    estado().CursoSel = "1";
+    form->MITiposClick();
+    QPointer<QWidget> antes = form->ventanaPaso();
+    dialogos->textos = {std::string("copia")};
+    form->Salvardatoscomo1Click();
+    EXPECT_TRUE(antes.isNull());
+    ASSERT_NE(form->ventanaPaso(), nullptr);
+    EXPECT_EQ(estado().Paso, 5);
+    EXPECT_EQ(estado().DirDatos, prog.ruta() / "copia");
+    EXPECT_EQ(form->windowTitle().toStdString(), "Datos [" + (prog.ruta() / "copia").string() + "/] 1");
+    EXPECT_TRUE(dbase::tableExists(prog.ruta() / "copia", "tipgrup2"));
+}
+
+TEST_F(Ventana, AyudaYMemoriaInsuficiente) {
+    std::vector<fs::path> abiertos;
+    auto abre = [&](const fs::path& p) {
+        abiertos.push_back(p);
+        return true;
+    };
+    vorazo::MuestraAyuda(prog.ruta(), *dialogos, abre);
+    EXPECT_TRUE(abiertos.empty());
+    ASSERT_EQ(dialogos->avisos.size(), 1u);
+    EXPECT_NE(dialogos->avisos[0].find("vevivivor8.chm"), std::string::npos);
+
+    EscribeFichero(prog.ruta() / "VEVIVIVOR8.CHM", "ayuda");
+    vorazo::MuestraAyuda(prog.ruta(), *dialogos, abre);
+    EXPECT_EQ(abiertos, std::vector<fs::path>{prog.ruta() / "VEVIVIVOR8.CHM"});
+    vorazo::MuestraAyuda(prog.ruta(), *dialogos, [](const fs::path&) { return false; });
+    EXPECT_EQ(dialogos->avisos.size(), 2u);
+
+    EXPECT_EQ(vorazo::TextoMemInsuf("EN MEMOFIJA 1"), "MEMORIA INSUFICIENTE EN MEMOFIJA 1");
+    const std::string largo(200, 'x');
+    EXPECT_EQ(vorazo::TextoMemInsuf(largo.c_str()), "MEMORIA INSUFICIENTE " + largo);
+
+    vorazo::TEsperaForm espera(form.get());
+    EXPECT_EQ(espera.windowTitle().toStdString(), "Un momento, por favor");
+    EXPECT_EQ(espera.Texto->text().toStdString(), "Texto");
+    EXPECT_EQ(espera.size(), QSize(237, 51));
+}
+
+namespace {
+
+class Lanza : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw dbase::Error("No se puede abrir la tabla ALUM");
+        return QObject::event(e);
+    }
+};
+
+}  // namespace
+
+TEST(ManejadorErrores, ErrorDeUnManejadorSeMuestraYElProgramaSigue) {
+    AseguraAplicacion();
+    std::vector<std::string> mostrados;
+    vorazo::PonPresentadorErrores([&](const std::string& t) { mostrados.push_back(t); });
+    {
+        vorazo::CursorEspera espera;
+        vorazo::Protege([] { throw dbase::Error("Disco lleno"); });
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    vorazo::Protege([] { throw std::runtime_error("otro"); });
+    vorazo::Protege([] { throw 3; });
+    EXPECT_EQ(mostrados, (std::vector<std::string>{"Disco lleno", "otro", "Error inesperado"}));
+    if (dynamic_cast<vorazo::AplicacionVorazo*>(QCoreApplication::instance())) {
+        Lanza objeto;
+        QEvent evento(QEvent::User);
+        QCoreApplication::sendEvent(&objeto, &evento);
+        EXPECT_EQ(mostrados.back(), "No se puede abrir la tabla ALUM");
+    }
+    vorazo::PonPresentadorErrores({});
+}
