@@ -12,6 +12,16 @@ using dbase::FieldType;
 
 bool esNumero(FieldType t) { return t == FieldType::Numeric || t == FieldType::Float; }
 
+// Numbers as a user writes them: "2.5" rather than the file's "2.5000".
+std::string textoNumero(std::string s) {
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
 QString deUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
@@ -96,6 +106,8 @@ bool ModeloTabla::leeFilas(std::vector<std::vector<std::string>>& filas) const {
             const auto& f = campos[static_cast<std::size_t>(i)];
             if (f.type == FieldType::Logical)
                 fila[c] = std::string(1, cursor_->getBool(f.name) ? 'T' : 'F');
+            else if (esNumero(f.type))
+                fila[c] = textoNumero(cursor_->getString(f.name));
             else
                 fila[c] = cursor_->getString(f.name);
         }
@@ -111,6 +123,7 @@ QString ModeloTabla::textoEnVivo(int columna) const {
     if (i < 0) return {};
     const auto& f = cursor_->fields()[static_cast<std::size_t>(i)];
     if (f.type == FieldType::Logical) return cursor_->getBool(f.name) ? "T" : "F";
+    if (esNumero(f.type)) return deUtf8(textoNumero(cursor_->getString(f.name)));
     return deUtf8(cursor_->getString(f.name));
 }
 
@@ -275,11 +288,12 @@ void ModeloTabla::recargaAhora() {
         beginResetModel();
         aplica();
         endResetModel();
-        return;
+    } else {
+        aplica();
+        if (despues > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(despues - 1, columnCount() - 1));
+        if (despues > 0) emit headerDataChanged(Qt::Vertical, 0, despues - 1);
     }
-    aplica();
-    if (despues > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(despues - 1, columnCount() - 1));
-    if (despues > 0) emit headerDataChanged(Qt::Vertical, 0, despues - 1);
+    emit recargado();
 }
 
 void ModeloTabla::suspende() { ++suspension_; }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -207,6 +208,8 @@ RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_un
     // cursor's row.
     connect(modelo_, &QAbstractItemModel::rowsRemoved, this, [this] { sincronizaFila(); }, Qt::QueuedConnection);
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { sincronizaFila(); });
+    // A walk of the window over the table may leave the cursor on another row.
+    connect(modelo_, &ModeloTabla::recargado, this, [this] { sincronizaFila(); }, Qt::QueuedConnection);
 
     // The fixed leading columns: a second view over the same model and
     // selection laid over the left edge, as the view cannot freeze columns.
@@ -644,6 +647,12 @@ bool RejillaDatos::eventFilter(QObject* objeto, QEvent* evento) {
 void RejillaDatos::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (modelo_->cursor() && modelo_->cursor()->state() == dbase::Cursor::State::Browse) sincronizaFila();
+}
+
+// A window closing with a row still being edited keeps what was typed.
+void RejillaDatos::hideEvent(QHideEvent* event) {
+    if (modelo_->cursor() && modelo_->cursor()->state() != dbase::Cursor::State::Browse) terminaEdicion();
+    QTableView::hideEvent(event);
 }
 
 void RejillaDatos::contextMenuEvent(QContextMenuEvent* event) {

@@ -111,6 +111,10 @@ public:
     bool modificada() const { return modificada_; }  // the user changed the row being edited
     int filaInsercion() const { return filaInsercion_; }  // -1 unless inserting
 
+signals:
+    // The copy was brought in line with the table (the cursor may be elsewhere).
+    void recargado();
+
 private:
     void alCambiarTabla();
     void recargaAhora();
@@ -207,6 +211,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;

@@ -196,6 +196,10 @@ TEST_F(Rejilla, ModeloMuestraTextosCasillasTitulosYPermisos) {
     modelo.setColumnas(cols);
     modelo.setCursor(tabla.get());
     EXPECT_EQ(modelo.index(0, 2).data().toString(), "Matemáticas");
+    // Numbers as typed, decimals without trailing zeros; a comma is a decimal point.
+    ASSERT_TRUE(modelo.setData(modelo.index(0, 4), "2,5"));
+    EXPECT_EQ(modelo.index(0, 4).data().toString(), "2.5");
+    modelo.cancelaFila();
     EXPECT_EQ(modelo.index(0, 3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(modelo.index(1, 3).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_FALSE(modelo.index(0, 3).data(Qt::DisplayRole).isValid());  // only the box
@@ -364,6 +368,31 @@ TEST_F(Rejilla, SenalesDeTituloFilaYEntrada) {
     EXPECT_EQ(rejilla->currentIndex().row(), 0);
     // Titles: two lines, and a taller header with a group band.
     EXPECT_GT(rejilla->horizontalHeader()->height(), 2 * rejilla->fontMetrics().lineSpacing());
+}
+
+TEST_F(Rejilla, LaVentanaQueSeCierraGrabaLaFilaYLaRejillaSigueAlCursor) {
+    muestra();
+    irA(0, "NOMBRE");
+    escribe("Algebra");
+    ventana->hide();
+    EXPECT_EQ(tabla->state(), dbase::Cursor::State::Browse);
+    EXPECT_EQ(nombresEnTabla(dir.ruta()).front(), "1:Algebra");
+
+    // The window walks the table (as a bulk action does) and leaves the
+    // cursor on another row: the grid follows once the walk is done.
+    ventana->show();
+    irA(0, "NOMBRE");
+    rejilla->suspende();
+    for (tabla->first(); !tabla->eof(); tabla->next()) {
+        tabla->edit();
+        tabla->setDouble("HORAS", 3);
+        tabla->post();
+    }
+    tabla->last();
+    rejilla->reanuda();
+    QApplication::processEvents();
+    EXPECT_EQ(rejilla->currentIndex().row(), 2);
+    EXPECT_EQ(celda(0, "HORAS"), "3");
 }
 
 TEST_F(Rejilla, ColoresDeWindowsSonBGR) {
