@@ -1,5 +1,6 @@
 #include "selvardep/selvar_depart.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -362,6 +363,13 @@ void TFormSelvarDep::FormActivate() { gridPref_->update(); }
 void TFormSelvarDep::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
     QWidget::changeEvent(event);
+}
+
+void TFormSelvarDep::closeEvent(QCloseEvent* event) {
+    // A number typed just before closing is written and counted, not dropped
+    // with the cursor.
+    RecalculaTotales();
+    QWidget::closeEvent(event);
 }
 
 void TFormSelvarDep::error(const std::exception& e) {

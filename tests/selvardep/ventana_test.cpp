@@ -122,6 +122,19 @@ TEST(Ventana, EditarGruposRecalculaLosTotales) {
     EXPECT_EQ(prueba::entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 4);
 }
 
+TEST(Ventana, CerrarConUnCambioSinContarLoGrabaYCuenta) {
+    Carpeta c;
+    c.crea(demo());
+    auto w = abre(c.dir());
+    ASSERT_TRUE(w);
+    w->show();
+    widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
+    ASSERT_TRUE(g->model()->setData(g->model()->index(0, g->modelo()->columnaDe(kNGruposProf)), 5, Qt::EditRole));
+    w->close();  // before the event loop gets to the recount
+    EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 20);
+    EXPECT_EQ(prueba::entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 6);
+}
+
 TEST(Ventana, FaltaUnaTablaNoCreaLaVentana) {
     Carpeta c;
     c.crea(demo());
