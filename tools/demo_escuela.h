@@ -436,7 +436,7 @@ inline EscuelaDemo escuelaGrande(int nCursos, int nAlumnos, int nAsigCurso) {
         const std::string curso = std::to_string(1 + p % 2);
         const int cuantas = std::min(20, porPar + (resto-- > 0 ? 1 : 0));
         for (int i = 0; i < cuantas; ++i) {
-            char cod[8];
+            char cod[16];
             std::snprintf(cod, sizeof cod, "S%03d", siguienteAsig++);
             e.asignaturas.push_back({cod, std::string(cod) + "L", std::string("Asignatura ") + cod, "Departamento"});
             e.horas.push_back({nivel, curso, cod, static_cast<double>(1 + i % 4)});
