@@ -876,8 +876,9 @@ void Cursor::post()
     d->memos.clear();
     d->cur = r;
     d->bofFlag = d->eofFlag = false;
+    // A row that no longer passes the filter leaves the cursor before the row
+    // that follows it, so that "edit, post, next" loops visit every row.
     d->ensureView();
-    d->gap = false;
     t.notify();
 }
 

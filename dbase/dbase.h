@@ -167,7 +167,11 @@ public:
     State state() const;
     void append();  // a blank new row in the edit buffer; written by post()
     void edit();
-    void post();    // the row is in the .dbf when this returns; the cursor stays on it
+    // The row is in the .dbf when this returns; the cursor stays on it. A row
+    // that no longer passes the filter gives way to the row that follows it,
+    // on which the next call of next() lands. Moving the cursor, setting an
+    // order or a filter, or appending posts a pending edit or insert first.
+    void post();
     void cancel();
     void remove();  // marks the current row deleted; the cursor moves to the next visible row
 

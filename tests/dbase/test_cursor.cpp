@@ -150,11 +150,29 @@ TEST_F(CursorTest, PostedRowStaysCurrentOrGivesWayWhenFilteredOut)
     c.setString("GRUPO", "1B");
     c.post();
     EXPECT_EQ(c.recNo(), 3u);  // the row that follows Eva: Luis
+    c.next();
+    EXPECT_EQ(c.recNo(), 3u);  // an "edit, post, next" loop does not skip it
+    EXPECT_EQ(walk(c), (Recs{3, 5}));
+    // Such a loop changing the filtered field visits every row once.
+    std::vector<std::uint32_t> visited;
+    for (c.first(); !c.eof(); c.next()) {
+        visited.push_back(c.recNo());
+        c.edit();
+        c.setString("GRUPO", "1C");
+        c.post();
+    }
+    EXPECT_EQ(visited, (Recs{3, 5}));
+    EXPECT_TRUE(c.isEmpty());
+    c.setFilter({{"GRUPO", std::string("1C")}});
     EXPECT_EQ(walk(c), (Recs{3, 5}));
     // Moving away posts a pending edit.
     c.first();
     c.edit();
     c.setString("NOMBRE", "Luisa");
+    c.append();
+    c.cancel();
+    c.first();
+    c.edit();
     c.next();
     EXPECT_EQ(c.state(), dbase::Cursor::State::Browse);
     c.first();
