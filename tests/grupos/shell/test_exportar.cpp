@@ -11,6 +11,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 using namespace prueba_intercambio;
@@ -18,6 +21,42 @@ using Lista = std::vector<std::string>;
 
 const char* const kTablasIntercambio[] = {"AsigNomt", "Cursost", "Asigcurt", "grupt",
                                           "grupost",  "proft",   "aulat",    "alumnost"};
+
+// The rows of a table as Perl's XBase reads them ("dbf_dump"), text turned
+// from the table's cp1252 into UTF-8 (Latin-1 letters only).
+std::vector<std::vector<std::string>> leeConDbfDump(const fs::path& tabla) {
+    std::vector<std::vector<std::string>> filasLeidas;
+    const std::string orden = "dbf_dump --fs '|' '" + tabla.string() + "' 2>&1";
+    FILE* p = ::popen(orden.c_str(), "r");
+    if (!p) return filasLeidas;
+    std::string todo;
+    char bufer[4096];
+    for (std::size_t n; (n = std::fread(bufer, 1, sizeof bufer, p)) > 0;) todo.append(bufer, n);
+    EXPECT_EQ(::pclose(p), 0) << todo;
+    std::string utf8;
+    for (unsigned char ch : todo) {
+        if (ch < 0x80) {
+            utf8.push_back(static_cast<char>(ch));
+        } else if (ch >= 0xA0) {
+            utf8.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+        } else {
+            utf8.push_back('?');
+        }
+    }
+    std::vector<std::string> campos(1);
+    for (char ch : utf8) {
+        if (ch == '\n') {
+            filasLeidas.push_back(campos);
+            campos.assign(1, "");
+        } else if (ch == '|') {
+            campos.emplace_back();
+        } else {
+            campos.back().push_back(ch);
+        }
+    }
+    return filasLeidas;
+}
 
 class Exportar : public ::testing::Test {
 protected:
@@ -207,6 +246,44 @@ TEST_F(Exportar, ActualizaAnadeYConservaLosCamposAjenos) {
     const auto antes = fotoIntercambio();
     vorazo::ExportaTablas(dir, vtemp);
     EXPECT_EQ(fotoIntercambio(), antes);
+}
+
+// After an export every exchange table (and the copies) still reads in an
+// independent reader, with every field, the foreign ones included.
+TEST_F(Exportar, UnLectorIndependienteLeeLoExportado) {
+    if (std::system("command -v dbf_dump >/dev/null 2>&1") != 0) GTEST_SKIP() << "falta dbf_dump (libdbd-xbase-perl)";
+    anade(dir, "PROF", {{"N", "3"}, {"ABREV", "NUE"}, {"NOMBRE", "Núñez, Begoña"}, {"DEPART", "Música"}});
+    anade(dir, "TIPGRUP", {{"TNC", "MESO1"}, {"GRUPO", "A"}, {"TNCG", "MESO1A"}});
+    anade(vtemp, "grupost", {{"ABREV", "VIEJO"}});
+    cambia(dir, "ALUM", "EXPED", "1001", {{"GRUPO", "A"}, {"DIV1", "A"}});
+    vorazo::ExportaTablas(dir, vtemp);
+
+    std::vector<std::string> tablas(std::begin(kTablasIntercambio), std::end(kTablasIntercambio));
+    tablas.insert(tablas.end(), {"TIPGRUP", "CONEX"});
+    for (const auto& t : tablas) {
+        SCOPED_TRACE(t);
+        const auto leidas = leeConDbfDump(*dbase::findFile(vtemp, t + ".dbf"));
+        dbase::Cursor c(vtemp, t, dbase::OpenMode::ReadOnly);
+        ASSERT_EQ(leidas.size(), c.recordCount());
+        std::size_t r = 0;
+        for (c.first(); !c.isEmpty() && !c.eof(); c.next(), ++r) {
+            ASSERT_EQ(leidas[r].size(), c.fields().size());
+            for (std::size_t i = 0; i < c.fields().size(); ++i) {
+                const auto& campo = c.fields()[i];
+                const std::string& leido = leidas[r][i];
+                if (campo.type == dbase::FieldType::Character)
+                    EXPECT_EQ(leido, c.getString(campo.name)) << campo.name;
+                else if (campo.type == dbase::FieldType::Logical)
+                    EXPECT_EQ(leido == "1", c.getBool(campo.name)) << campo.name;
+                else if (c.isBlank(campo.name))
+                    EXPECT_EQ(leido, "") << campo.name;
+                else
+                    EXPECT_DOUBLE_EQ(std::stod(leido), c.getDouble(campo.name)) << campo.name;
+            }
+        }
+    }
+    EXPECT_EQ(leeConDbfDump(*dbase::findFile(vtemp, "proft.dbf"))[0][3], "mgr@ies.es");
+    EXPECT_EQ(leeConDbfDump(*dbase::findFile(vtemp, "proft.dbf"))[2][1], "Núñez, Begoña");
 }
 
 TEST_F(Exportar, SoloCursostSinAsigcurtYTablasQueFaltan) {
