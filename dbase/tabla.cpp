@@ -562,7 +562,7 @@ void TableState::loadIndex()
         return;  // the tags are unknown without the file: open without them
     mdxPath = *found;
     // One read of the whole file, then the index module parses it.
-    std::string bytes;
+    ByteBuffer bytes;
     {
         const int f = ::open(mdxPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (f < 0)
@@ -574,8 +574,8 @@ void TableState::loadIndex()
         if (!ok)
             throw Error("No se puede leer el índice " + mdxPath.string());
     }
-    const mdx::MdxRead file = mdx::parseMdx(bytes, mdxPath.string());
-    bytes = std::string();
+    const mdx::MdxRead file = mdx::parseMdx(std::string_view(bytes.data(), bytes.size()), mdxPath.string());
+    bytes.clear();
     if (file.language != 0 && file.language != language)
         mdxDirty = true;
     const auto kf = keyFields();

@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,37 @@
 #include <vector>
 
 namespace dbase {
+
+// A byte buffer that grows geometrically without clearing what it adds.
+class ByteBuffer {
+public:
+    char* data() { return p_.get(); }
+    const char* data() const { return p_.get(); }
+    std::size_t size() const { return size_; }
+    char operator[](std::size_t i) const { return p_[i]; }
+    void resize(std::size_t n)
+    {
+        if (n > cap_) {
+            const std::size_t cap = std::max(n, cap_ * 2);
+            std::unique_ptr<char[]> p(new char[cap]);
+            if (size_)
+                std::memcpy(p.get(), p_.get(), size_);
+            p_ = std::move(p);
+            cap_ = cap;
+        }
+        size_ = n;
+    }
+    void clear()
+    {
+        p_.reset();
+        size_ = cap_ = 0;
+    }
+
+private:
+    std::unique_ptr<char[]> p_;
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+};
 
 // Rows in fixed-size chunks: appending never moves the rows already held.
 class RowStore {
@@ -80,7 +113,7 @@ struct TagState {
     std::vector<std::pair<int, int>> plainParts;  // (offset, width)
     int numericOffset = -1, numericWidth = 0;
     void keyInto(const char* record, char* out) const;
-    std::string keys;                         // keyLength bytes per record, record r at (r - 1) * keyLength
+    ByteBuffer keys;                          // keyLength bytes per record, record r at (r - 1) * keyLength
     std::vector<std::uint32_t> order;         // record numbers in tag order
     std::vector<std::uint32_t> rank;          // unsupported tags only: position of each record in the file's order
     bool stale = true;                        // order must be re-sorted before use
@@ -88,8 +121,8 @@ struct TagState {
 
     std::string_view keyOf(std::uint32_t r) const
     {
-        return std::string_view(keys).substr(std::size_t(r - 1) * std::size_t(info.keyLength),
-                                             std::size_t(info.keyLength));
+        return std::string_view(keys.data() + std::size_t(r - 1) * std::size_t(info.keyLength),
+                                std::size_t(info.keyLength));
     }
     // Tag order of two records: the key in the tag's sense, then record number.
     int compare(std::uint8_t language, std::uint32_t a, std::uint32_t b) const;
