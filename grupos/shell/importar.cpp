@@ -2,6 +2,7 @@
 
 #include "dbase/dbase.h"
 #include "grupos/shell/capacidades.h"
+#include "grupos/shell/carpetas.h"
 #include "grupos/shell/catalogo.h"
 #include "grupos/shell/importar_comun.h"
 #include "grupos/shell/intercambio.h"
@@ -21,10 +22,6 @@ using intercambio::clave;
 using intercambio::recorre;
 
 namespace {
-
-const char* const kFueraDelPrograma =
-    "La carpeta de datos debe estar dentro de la carpeta del programa: escriba su nombre sin unidad, sin barra "
-    "inicial y sin \".\" ni \"..\".";
 
 // The entry of `base` that is `parte` when letter case is ignored, or `parte`
 // itself when there is none.
@@ -76,7 +73,7 @@ std::optional<fs::path> CarpetaDentroDe(const fs::path& dirPrograma, const std::
                                         std::string& motivo) {
     motivo.clear();
     if (nombre.find(':') != std::string::npos || (!nombre.empty() && (nombre[0] == '/' || nombre[0] == '\\'))) {
-        motivo = kFueraDelPrograma;
+        motivo = kAvisoCarpetaFuera;
         return std::nullopt;
     }
     std::vector<std::string> partes;
@@ -96,7 +93,7 @@ std::optional<fs::path> CarpetaDentroDe(const fs::path& dirPrograma, const std::
     bool soloBlancos = true;
     for (const auto& p : partes) {
         if (p == "." || p == "..") {
-            motivo = kFueraDelPrograma;
+            motivo = kAvisoCarpetaFuera;
             return std::nullopt;
         }
         if (p.find_first_not_of(" \t") != std::string::npos) soloBlancos = false;
