@@ -476,7 +476,14 @@ Cursor::Cursor(const std::filesystem::path& dir, std::string_view tableName, Ope
     d->path = d->t->dbfPath;
     d->mode = mode;
     d->touched.assign(d->t->fields.size(), 0);
-    first();
+    try {
+        first();
+    } catch (...) {
+        --d->t->cursors;
+        if (mode == OpenMode::Exclusive)
+            d->t->exclusive = false;
+        throw;
+    }
 }
 
 Cursor::~Cursor()

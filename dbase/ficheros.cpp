@@ -130,9 +130,13 @@ void validate(const std::string& table, const TableDef& def)
 std::optional<fs::path> findFile(const fs::path& dir, std::string_view fileName)
 {
     std::error_code ec;
-    const fs::path exact = dir / std::string(fileName);
-    if (fs::is_regular_file(exact, ec))
-        return exact;
+    if (fileName.find('/') != std::string_view::npos) {
+        const fs::path exact = dir / std::string(fileName);
+        if (fs::is_regular_file(exact, ec))
+            return exact;
+    }
+    // Whatever spelling is asked for, the same file answers: with several
+    // spellings on disk (possible only outside Windows) the smallest name.
     std::optional<fs::path> found;
     for (const fs::path& p : allMatches(dir, fileName)) {
         if (!fs::is_regular_file(p, ec))

@@ -146,6 +146,16 @@ TEST(Tabla, MissingTableAndCaseInsensitiveNames)
     EXPECT_EQ(c.tagNames(), (std::vector<std::string>{"N", "TNC"}));
     EXPECT_EQ(c.fieldIndex("tnc"), 1);
     EXPECT_FALSE(c.hasField("TNCG"));
+
+    // Two spellings on disk: every spelling asked for reaches the same one.
+    dbase::createTable(dir.path(), "otra", {{dbase::charField("A", 1)}, {}});
+    std::filesystem::copy_file(dir / "OTRA.DBF", dir / "otra.dbf");
+    dbase::Cursor a(dir.path(), "otra");
+    dbase::Cursor b(dir.path(), "OTRA");
+    EXPECT_EQ(a.path(), b.path());
+    a.append();
+    a.post();
+    EXPECT_EQ(b.recordCount(), 1u);
 }
 
 TEST(Tabla, CreateReplacesFilesAndRefusesAnOpenTable)
