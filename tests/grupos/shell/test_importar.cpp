@@ -2,9 +2,11 @@
 #include "escuela_prueba.h"
 
 #include "grupos/shell/catalogo.h"
+#include "grupos/shell/exportar.h"
 #include "grupos/shell/importar.h"
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -314,6 +316,49 @@ TEST_F(Importar, SinCarpetaDeIntercambioNoSeTocaNada) {
     EXPECT_THROW(vorazo::ImportarDatos(estado, dialogos), dbase::Error);
     EXPECT_TRUE(entradas(programa).empty());
     EXPECT_TRUE(estado.DirDatos.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace prueba_intercambio;
+
+// The demo school of the start script imports and exports as it is.
+TEST(EscuelaDemo, SeImportaYSeExportaEntera) {
+    CarpetaTemporal t;
+    const fs::path vtemp = t.ruta() / "VTEMP", dir = t.ruta() / "datos";
+    const auto escuela = demo::escuelaDemo();
+    demo::escribeIntercambio(escuela, vtemp);
+    fs::create_directories(dir);
+    vorazo::CreaTablas(dir);
+    vorazo::ImportaTablas(vtemp, dir);
+
+    EXPECT_EQ(filas(dir, "ALUM").size(), escuela.alumnos.size());
+    EXPECT_GE(escuela.alumnos.size(), 140u);
+    const auto cursos = columna(dir, "CURSOS", "TNC");
+    EXPECT_EQ(cursos.size(), escuela.cursos.size());
+    // Both shifts of 1º Bachillerato receive the hours of BACH 1.
+    std::map<std::string, int> porCurso;
+    for (const auto& tnc : columna(dir, "ASIGCUR", "TNC")) ++porCurso[tnc];
+    EXPECT_GT(porCurso["MBACH1"], 0);
+    EXPECT_EQ(porCurso["MBACH1"], porCurso["TBACH1"]);
+    for (const auto& tnc : cursos) EXPECT_GT(porCurso[tnc], 0) << tnc;
+    // Every subject a student takes is a subject of the student's course.
+    std::map<std::string, std::set<std::string>> asigsCurso;
+    for (const auto& f : filas(dir, "ASIGCUR")) asigsCurso[f.at("TNC")].insert(f.at("ASIG"));
+    for (const auto& a : filas(dir, "ALUM"))
+        for (int n = 1; n <= 20; ++n) {
+            const std::string s = a.at("ASIG" + std::to_string(n));
+            if (!s.empty()) {
+                EXPECT_TRUE(asigsCurso[a.at("TNC")].count(s)) << a.at("EXPED") << " " << s;
+            }
+        }
+
+    const auto antes = filas(vtemp, "alumnost");
+    vorazo::ExportaTablas(dir, vtemp);
+    EXPECT_EQ(filas(vtemp, "alumnost").size(), antes.size());
+    EXPECT_EQ(filas(vtemp, "alumnost")[0].at("TELEFONO"), antes[0].at("TELEFONO"));
 }
 
 }  // namespace
