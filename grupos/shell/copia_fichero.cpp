@@ -1,6 +1,6 @@
 #include "grupos/shell/copia_fichero.h"
 
-#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,13 +10,6 @@ namespace vorazo {
 
 namespace {
 
-struct CierraFichero {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using Fichero = std::unique_ptr<std::FILE, CierraFichero>;
-
 std::filesystem::path nombreTemporal(const std::filesystem::path& destino) {
     static std::mt19937_64 azar{std::random_device{}()};
     std::filesystem::path t = destino;
@@ -24,34 +17,30 @@ std::filesystem::path nombreTemporal(const std::filesystem::path& destino) {
     return t;
 }
 
+bool copiaBytes(std::ifstream& entrada, const std::filesystem::path& temporal) {
+    std::ofstream salida(temporal, std::ios::binary | std::ios::trunc);
+    if (!salida) return false;
+    constexpr std::size_t kBloque = 1 << 16;
+    std::unique_ptr<char[]> bufer(new char[kBloque]);
+    while (entrada) {
+        entrada.read(bufer.get(), kBloque);
+        const std::streamsize leidos = entrada.gcount();
+        if (leidos > 0 && !salida.write(bufer.get(), leidos)) return false;
+    }
+    if (entrada.bad()) return false;
+    salida.close();
+    return !salida.fail();
+}
+
 }  // namespace
 
 bool CopiaFichero(const std::filesystem::path& destino, const std::filesystem::path& origen) {
-    Fichero entrada(std::fopen(origen.string().c_str(), "rb"));
+    std::ifstream entrada(origen, std::ios::binary);
     if (!entrada) return false;
 
     const std::filesystem::path temporal = nombreTemporal(destino);
-    Fichero salida(std::fopen(temporal.string().c_str(), "wb"));
-    if (!salida) return false;
-
-    bool bien = true;
-    std::unique_ptr<char[]> bufer(new char[1 << 16]);
-    for (;;) {
-        const std::size_t leidos = std::fread(bufer.get(), 1, 1 << 16, entrada.get());
-        if (leidos > 0 && std::fwrite(bufer.get(), 1, leidos, salida.get()) != leidos) {
-            bien = false;
-            break;
-        }
-        if (leidos < (1 << 16)) {
-            if (std::ferror(entrada.get())) bien = false;
-            break;
-        }
-    }
-    if (std::fflush(salida.get()) != 0) bien = false;
-    if (std::fclose(salida.release()) != 0) bien = false;
-
     std::error_code ec;
-    if (bien) {
+    if (copiaBytes(entrada, temporal)) {
         std::filesystem::rename(temporal, destino, ec);
         if (!ec) return true;
     }

@@ -119,7 +119,7 @@ bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos) {
         return false;
     }
     std::error_code ec;
-    if (fs::exists(*carpeta, ec) && !dialogos.confirma("Esta carpeta ya existe ¿Continuar?")) return false;
+    if (fs::is_directory(*carpeta, ec) && !dialogos.confirma("Esta carpeta ya existe ¿Continuar?")) return false;
 
     // Without the exchange folder there is nothing to import: say so before
     // the tables of an existing folder are deleted.
