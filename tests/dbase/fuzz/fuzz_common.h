@@ -89,4 +89,35 @@ inline void walk(const fs::path& dir, const char* table) {
     }
 }
 
+// Then writes to it as a program would: changes the first row (every
+// character and memo field, a memo long enough to need new blocks) and
+// appends one. A damaged file may refuse with dbase::Error, nothing else.
+inline void write(const fs::path& dir, const char* table) {
+    try {
+        dbase::Cursor c(dir, table, dbase::OpenMode::Shared);
+        if (c.readOnly()) return;
+        auto fill = [&c](const char* text) {
+            for (const dbase::FieldDef& f : c.fields()) {
+                if (f.type == dbase::FieldType::Character) c.setString(f.name, text);
+                else if (f.type == dbase::FieldType::Memo) c.setString(f.name, std::string(700, text[0]));
+                else if (f.type == dbase::FieldType::Numeric || f.type == dbase::FieldType::Float)
+                    c.setInt(f.name, 1);
+                else if (f.type == dbase::FieldType::Logical)
+                    c.setBool(f.name, true);
+            }
+        };
+        c.first();
+        if (!c.eof()) {
+            c.edit();
+            fill("Cambiado");
+            c.post();
+        }
+        c.append();
+        fill("Nuevo");
+        c.post();
+    } catch (const dbase::Error&) {
+        // the expected outcome for a damaged file
+    }
+}
+
 }  // namespace fuzz

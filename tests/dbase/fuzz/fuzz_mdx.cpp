@@ -10,5 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::put(dir / "PEOPLE.DBT", dbt);
     fuzz::put(dir / "PEOPLE.MDX", data, size);
     fuzz::walk(dir, "PEOPLE");
+    fuzz::write(dir, "PEOPLE");
     return 0;
 }
