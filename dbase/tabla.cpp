@@ -574,7 +574,15 @@ void TableState::loadIndex()
         if (!ok)
             throw Error("No se puede leer el índice " + mdxPath.string());
     }
-    const mdx::MdxRead file = mdx::parseMdx(std::string_view(bytes.data(), bytes.size()), mdxPath.string());
+    mdx::MdxRead file;
+    try {
+        file = mdx::parseMdx(std::string_view(bytes.data(), bytes.size()), mdxPath.string());
+    } catch (const Error& e) {
+        // The rows can still be read; without knowing the tags nothing may be
+        // written, or the index would no longer match them.
+        readOnlyReason = "La tabla " + name + " no se puede modificar: " + e.what();
+        return;
+    }
     bytes.clear();
     if (file.language != 0 && file.language != language)
         mdxDirty = true;

@@ -225,8 +225,25 @@ TEST(Dbf, DamagedIndexOrMemoGivesAnError)
     const std::size_t hl = dbtest::le16(dbf, 8), rl = dbtest::le16(dbf, 10);
     const std::size_t ptr = hl + rl - 10;
 
-    dbtest::writeFile(dir / "T.MDX", std::string(3000, '\x07'));
-    EXPECT_THROW(dbase::Cursor(dir.path(), "t"), dbase::Error);
+    // An index that cannot be read: the rows can, but nothing is written.
+    const std::string badIndex(3000, '\x07');
+    dbtest::writeFile(dir / "T.MDX", badIndex);
+    {
+        dbase::Cursor c(dir.path(), "t");
+        EXPECT_TRUE(c.readOnly());
+        EXPECT_TRUE(c.tagNames().empty());
+        EXPECT_EQ(c.getString("NOMBRE"), "a");
+        try {
+            c.append();
+            FAIL() << "appended";
+        } catch (const dbase::Error& e) {
+            const std::string m = e.what();
+            EXPECT_EQ(m.rfind("La tabla T no se puede modificar: ", 0), 0u) << m;
+            EXPECT_NE(m.find((dir / "T.MDX").string()), std::string::npos) << m;
+        }
+    }
+    EXPECT_EQ(dbtest::readFile(dir / "T.MDX"), badIndex);
+    EXPECT_EQ(dbtest::readFile(dir / "T.DBF"), dbf);
     std::filesystem::remove(dir / "T.MDX");
 
     struct Caso {
