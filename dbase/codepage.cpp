@@ -95,8 +95,12 @@ void appendUtf8(std::string& out, std::uint32_t c)
 CodePage codePageOf(std::uint8_t language)
 {
     switch (language) {
-    case 0x1B: return CodePage::Cp437;
-    case 0x37: return CodePage::Cp850;
+    case 0x1B:
+    case 0x01:  // FoxPro's mark for DOS USA
+        return CodePage::Cp437;
+    case 0x37:
+    case 0x02:  // FoxPro's mark for DOS multilingual
+        return CodePage::Cp850;
     default: return CodePage::Cp1252;  // 0x57, 0x58, 0x59, and 0x00 taken as Windows ANSI
     }
 }
