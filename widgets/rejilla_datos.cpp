@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -49,6 +50,56 @@ public:
         return w;
     }
 
+    // Check boxes are drawn in the middle of the cell; a click anywhere in it,
+    // or Space, ticks or unticks them.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!esCasilla(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.text.clear();
+        const QWidget* w = option.widget;
+        QStyle* estilo = w ? w->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        QStyleOptionViewItem caja(opt);
+        const int ancho = estilo->pixelMetric(QStyle::PM_IndicatorWidth, &opt, w);
+        const int alto = estilo->pixelMetric(QStyle::PM_IndicatorHeight, &opt, w);
+        caja.rect = QRect(opt.rect.center().x() - ancho / 2, opt.rect.center().y() - alto / 2, ancho, alto);
+        caja.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off);
+        caja.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        estilo->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &caja, painter, w);
+    }
+
+    bool editorEvent(QEvent* evento, QAbstractItemModel* modelo, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!esCasilla(index) || !(index.flags() & Qt::ItemIsUserCheckable))
+            return QStyledItemDelegate::editorEvent(evento, modelo, option, index);
+        bool cambia = false;
+        switch (evento->type()) {
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(evento);
+            cambia = m->button() == Qt::LeftButton && option.rect.contains(m->position().toPoint());
+            if (!cambia) return false;
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::KeyPress: {
+            const int k = static_cast<QKeyEvent*>(evento)->key();
+            if (k != Qt::Key_Space && k != Qt::Key_Select) return false;
+            cambia = true;
+            break;
+        }
+        default:
+            return false;
+        }
+        const bool marcada = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return modelo->setData(index, marcada ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         if (evento->type() == QEvent::KeyPress) {
@@ -65,6 +116,8 @@ protected:
     }
 
 private:
+    bool esCasilla(const QModelIndex& index) const { return index.data(Qt::CheckStateRole).isValid(); }
+
     RejillaDatos* rejilla_;
 };
 

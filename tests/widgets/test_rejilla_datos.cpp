@@ -228,6 +228,12 @@ TEST_F(Rejilla, LoEscritoEnUnaCeldaSeGrabaAlDejarLaFila) {
     // Space ticks the box of the current cell.
     QTest::keyClick(rejilla, Qt::Key_Space);
     EXPECT_EQ(rejilla->modelo()->index(1, 3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    // A click in the box's cell (the box is in its middle) unticks and ticks it again.
+    const QRect r = rejilla->visualRect(rejilla->modelo()->index(1, 3));
+    QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(rejilla->modelo()->index(1, 3).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(rejilla->modelo()->index(1, 3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     QTest::keyClick(rejilla, Qt::Key_Down);
     QApplication::processEvents();
     EXPECT_EQ(tabla->state(), dbase::Cursor::State::Browse);
