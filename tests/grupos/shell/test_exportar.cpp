@@ -120,6 +120,8 @@ TEST_F(Exportar, ActualizaAnadeYConservaLosCamposAjenos) {
     // Subject names: a changed name, and a second row with the same code whose values win.
     cambia(dir, "NOMASG", "ABREV", "LCL", {{"NOMBRE", "Lengua"}});
     anade(dir, "NOMASG", {{"N", "4"}, {"ABREV", "LCL"}, {"ABREV8", "LENG2"}, {"NOMBRE", "Lengua (bis)"}});
+    // A code new to AsigNomt twice: the second finds the row the first appended.
+    anade(dir, "NOMASG", {{"N", "5"}, {"ABREV", "MATE"}, {"ABREV8", "MATES2"}, {"NOMBRE", "Matemáticas (bis)"}});
     // Courses: a new one, and hours of ESO 1 in both shifts (the later course wins).
     anade(dir, "CURSOS", {{"N", "4"}, {"ABREV", "3ET"}, {"TURNO", "T"}, {"NIVEL", "ESO"}, {"CURSO", "3"},
                           {"TNC", "TESO3"}});
@@ -170,7 +172,8 @@ TEST_F(Exportar, ActualizaAnadeYConservaLosCamposAjenos) {
     EXPECT_EQ(asignomt[1].at("COD"), "MATEM");        // untouched: no subject has that code
     EXPECT_EQ(asignomt[1].at("NOMBRE"), "Matemáticas");
     EXPECT_EQ(asignomt[3].at("COD"), "MATE");  // the cut code finds no row: a new one
-    EXPECT_EQ(asignomt[3].at("CODLARGO"), "MATES");
+    EXPECT_EQ(asignomt[3].at("CODLARGO"), "MATES2");
+    EXPECT_EQ(asignomt[3].at("NOMBRE"), "Matemáticas (bis)");
     EXPECT_EQ(asignomt[3].at("DEPARTAM"), "");
 
     const auto cursost = filas(vtemp, "Cursost");
