@@ -367,7 +367,10 @@ struct Cursor::Impl {
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
         if (kind != Kind::Record && changed.size() > 64)
             return false;
-        for (std::uint32_t r : changed) {
+        auto lessFn = [&](std::uint32_t a, std::uint32_t b) { return less(a, b); };
+        if (changed.size() == 1) {
+            // The usual case: one row posted. Every other row kept its place.
+            const std::uint32_t r = changed.front();
             const bool visible = r <= t->count && passes(r);
             std::size_t idx = view.size();
             if (pos < view.size() && view[pos] == r) {
@@ -377,19 +380,34 @@ struct Cursor::Impl {
                 if (it != view.end() && *it == r)
                     idx = std::size_t(it - view.begin());
             } else {
-                auto it = std::find(view.begin(), view.end(), r);
-                idx = std::size_t(it - view.begin());
+                idx = std::size_t(std::find(view.begin(), view.end(), r) - view.begin());
             }
             if (idx < view.size()) {
-                if (visible && (idx == 0 || less(view[idx - 1], r)) &&
-                    (idx + 1 == view.size() || less(r, view[idx + 1])))
-                    continue;  // still in its place
-                view.erase(view.begin() + std::ptrdiff_t(idx));
+                const bool inPlace = visible && (idx == 0 || less(view[idx - 1], r)) &&
+                                     (idx + 1 == view.size() || less(r, view[idx + 1]));
+                if (!inPlace)
+                    view.erase(view.begin() + std::ptrdiff_t(idx));
+                if (!inPlace && visible)
+                    view.insert(std::lower_bound(view.begin(), view.end(), r, lessFn), r);
+            } else if (visible) {
+                view.insert(std::lower_bound(view.begin(), view.end(), r, lessFn), r);
             }
-            if (visible)
-                view.insert(std::lower_bound(view.begin(), view.end(), r,
-                                             [&](std::uint32_t a, std::uint32_t b) { return less(a, b); }),
-                            r);
+        } else {
+            // Take every changed row out (the rest stays ordered), then merge
+            // back those that are visible.
+            view.erase(std::remove_if(view.begin(), view.end(),
+                                      [&](std::uint32_t r) {
+                                          return std::binary_search(changed.begin(), changed.end(), r);
+                                      }),
+                       view.end());
+            std::vector<std::uint32_t> back;
+            for (std::uint32_t r : changed)
+                if (r <= t->count && passes(r))
+                    back.push_back(r);
+            std::sort(back.begin(), back.end(), lessFn);
+            const std::size_t middle = view.size();
+            view.insert(view.end(), back.begin(), back.end());
+            std::inplace_merge(view.begin(), view.begin() + std::ptrdiff_t(middle), view.end(), lessFn);
         }
         viewVersion = t->version;
         return true;

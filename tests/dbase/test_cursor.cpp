@@ -273,6 +273,62 @@ TEST_F(CursorTest, MultiFieldOrderUsesCollationAndNumbers)
     EXPECT_THROW(c.setOrder({"NADA"}), dbase::Error);
 }
 
+// Views kept up to date change by change must equal views built afresh.
+TEST(CursorGrande, ViewsFollowRandomChangesOfAnotherCursor)
+{
+    TempDir dir;
+    dbase::createTable(dir.path(), "alum", dbtest::alumDef());
+    dbase::Cursor w(dir.path(), "alum");
+    std::mt19937 rng(11);
+    for (int i = 0; i < 200; ++i)
+        dbtest::addRows(w, {{int(rng() % 50), "n" + std::to_string(rng() % 30), rng() % 2 ? "1A" : "1B",
+                             double(rng() % 20)}});
+    struct Vista {
+        std::string tag;
+        std::vector<std::string> order;
+        dbase::Filter filter;
+    };
+    const std::vector<Vista> vistas = {{"N", {}, {}},
+                                       {"NOTAD", {}, {{"GRUPO", std::string("1A")}}},
+                                       {"", {"GRUPO", "NOMBRE"}, {}},
+                                       {"", {}, {{"REPITE", true}}},
+                                       {"NOMBRE", {}, {{"N", 7.0, dbase::Condition::Op::NotEqual}}}};
+    auto open = [&](const Vista& v) {
+        auto c = std::make_unique<dbase::Cursor>(dir.path(), "alum");
+        if (!v.order.empty())
+            c->setOrder(v.order);
+        else
+            c->setTag(v.tag);
+        if (!v.filter.empty())
+            c->setFilter(v.filter);
+        return c;
+    };
+    std::vector<std::unique_ptr<dbase::Cursor>> vivas;
+    for (const Vista& v : vistas)
+        vivas.push_back(open(v));
+    for (int round = 0; round < 60; ++round) {
+        const int changes = 1 + int(rng() % 8);
+        for (int k = 0; k < changes; ++k) {
+            w.moveTo(rng() % w.recordCount());
+            switch (rng() % 6) {
+            case 0: w.remove(); break;
+            case 1: dbtest::addRows(w, {{int(rng() % 50), "m", "1A", 1.0, true}}); break;
+            default:
+                w.edit();
+                w.setInt("N", int(rng() % 50));
+                w.setDouble("NOTA", double(rng() % 20));
+                w.setString("GRUPO", rng() % 2 ? "1A" : "1B");
+                w.setBool("REPITE", rng() % 2);
+                w.post();
+            }
+        }
+        for (std::size_t i = 0; i < vistas.size(); ++i) {
+            auto fresh = open(vistas[i]);
+            ASSERT_EQ(walk(*vivas[i]), walk(*fresh)) << "vista " << i << " ronda " << round;
+        }
+    }
+}
+
 TEST(CursorGrande, ManyAppendsAndEditsKeepEveryOrderExact)
 {
     TempDir dir;
