@@ -236,7 +236,7 @@ TExportarForm::TExportarForm(QWidget* owner, EstadoAsistente& estado, Dialogos& 
     RichEdit1->setFocusPolicy(Qt::NoFocus);
     RichEdit1->setStyleSheet(QString("background-color: %1;").arg(colorWindows(8454143).name()));
     RichEdit1->setPlainText(
-        QString::fromUtf8("Pulsando \"Exportar\" los datos se exportarán a la carpeta %1.\n\n"
+        QString::fromUtf8("Pulsando \"Exportar\" los datos se exportarán a la carpeta\n%1\n\n"
                           "Los datos situados allí pueden ser utilizados por el programa de horarios para "
                           "crear la estructura básica del horario, y por el programa de gestión del centro para "
                           "asignar automáticamente los alumnos a los grupos.")
