@@ -8,6 +8,11 @@
 
 #include <functional>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using dbtest::TempDir;
@@ -271,6 +276,52 @@ TEST(Dbf, DamagedIndexOrMemoGivesAnError)
             EXPECT_NE(std::string(e.what()).find("está dañado"), std::string::npos) << e.what();
         }
     }
+}
+
+// A disk that fills up in the middle of an append: the rows posted before it
+// stay whole, the table opens again, and its index is rebuilt.
+TEST(Dbf, FailedWriteLosesOnlyTheRowBeingPosted)
+{
+    TempDir dir;
+    dbase::createTable(dir.path(), "alum", dbtest::alumDef());
+    const std::string empty = dbtest::readFile(dir / "ALUM.DBF");
+    const std::size_t hl = dbtest::le16(empty, 8), rl = dbtest::le16(empty, 10);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = rlim_t(hl + 10 * rl + rl / 2);
+        struct rlimit r {limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        int posted = 0;
+        try {
+            dbase::Cursor c(dir.path(), "alum");
+            for (; posted < 100; ++posted)
+                dbtest::addRows(c, {{posted, "fila" + std::to_string(posted), "1A", 1.0}});
+        } catch (const dbase::Error& e) {
+            const std::string m = e.what();
+            if (m.rfind("No se puede escribir en el fichero " + (dir / "ALUM.DBF").string() + ": ", 0) != 0)
+                ::_exit(200);
+        }
+        ::_exit(posted);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 10);
+    dbase::Cursor c(dir.path(), "alum");
+    EXPECT_FALSE(c.readOnly());
+    EXPECT_EQ(c.recordCount(), 10u);
+    c.setTag("NOTAD");
+    EXPECT_EQ(c.recordCount(), 10u);
+    c.setTag("N");
+    std::vector<std::uint32_t> want;
+    for (std::uint32_t r = 1; r <= 10; ++r)
+        want.push_back(r);
+    EXPECT_EQ(dbtest::walk(c), want);
+    c.last();
+    EXPECT_EQ(c.getString("NOMBRE"), "fila9");
+    dbtest::addRows(c, {{10, "otra", "1B", 2.0}});
+    EXPECT_EQ(c.recNo(), 11u);
 }
 
 }  // namespace
