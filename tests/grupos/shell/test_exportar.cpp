@@ -384,3 +384,50 @@ TEST_F(Exportar, ElDialogoExportaOCancela) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace prueba_intercambio;
+
+// An exchange table in another code page (cp437, language byte 0x1B) is read
+// and written in that code page.
+TEST(ExportarCodigo, UnaTablaEnCp437SeLeeYSeEscribeEnSuCodigo) {
+    CarpetaTemporal t;
+    const fs::path vtemp = t.ruta() / "VTEMP", dir = t.ruta() / "datos";
+    demo::escribeIntercambio(escuelaPequena(), vtemp);
+    dbase::createTable(vtemp, "proft", demo::defProft());
+    {
+        const auto p = *dbase::findFile(vtemp, "proft.dbf");
+        std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(29);
+        f.put(static_cast<char>(0x1B));
+    }
+    {
+        dbase::Cursor c(vtemp, "proft");
+        c.append();
+        c.setString("ABREV", "MGR");
+        c.setString("NOMBRE", "Gómez Ruiz, María");
+        c.setString("EMAIL", "mgr@ies.es");
+        c.post();
+    }
+    fs::create_directories(dir);
+    vorazo::CreaTablas(dir);
+    vorazo::ImportaTablas(vtemp, dir);
+    EXPECT_EQ(columna(dir, "PROF", "NOMBRE"), std::vector<std::string>{"Gómez Ruiz, María"});
+
+    {
+        dbase::Cursor p(dir, "PROF");
+        p.append();
+        p.setString("ABREV", "BNU");
+        p.setString("NOMBRE", "Núñez, Begoña");
+        p.post();
+    }
+    vorazo::ExportaTablas(dir, vtemp);
+    EXPECT_EQ(columna(vtemp, "proft", "NOMBRE"), (std::vector<std::string>{"Gómez Ruiz, María", "Núñez, Begoña"}));
+    EXPECT_EQ(columna(vtemp, "proft", "EMAIL"), (std::vector<std::string>{"mgr@ies.es", ""}));
+    const std::string crudo = bytes(*dbase::findFile(vtemp, "proft.dbf"));
+    EXPECT_NE(crudo.find("N\xA3\xA4" "ez, Bego\xA4" "a"), std::string::npos);  // ú ñ in cp437
+    EXPECT_EQ(static_cast<unsigned char>(crudo[29]), 0x1B);
+}
+
+}  // namespace
