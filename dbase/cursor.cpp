@@ -332,9 +332,14 @@ struct Cursor::Impl {
         switch (kind) {
         case Kind::Record:
             view.reserve(n);
-            for (std::uint32_t r = 1; r <= n; ++r)
-                if (passes(r))
-                    view.push_back(r);
+            if (compiled.empty() && t->deletedCount == 0) {
+                for (std::uint32_t r = 1; r <= n; ++r)
+                    view.push_back(r);  // every row: no need to look at them
+            } else {
+                for (std::uint32_t r = 1; r <= n; ++r)
+                    if (passes(r))
+                        view.push_back(r);
+            }
             break;
         case Kind::Tag: {
             TagState& tag = t->tags[std::size_t(tagIdx)];

@@ -497,6 +497,9 @@ void TableState::load(OpenMode mode)
                       headerLength + std::uint64_t(first) * recordLength))
             throwDamaged(dbfPath, "no se pueden leer las filas");
     }
+    for (std::uint32_t r = 1; r <= count; ++r)
+        if (deleted(r))
+            ++deletedCount;
 
     if (hasMemoFields || (versionByte & 0x80))
         openMemo();
@@ -857,6 +860,8 @@ void TableState::markDeleted(std::uint32_t r)
         touchDate();
         writeHeaderPrefix();
     }
+    if (data.at(r - 1)[0] != mark)
+        ++deletedCount;
     data.at(r - 1)[0] = mark;
     recordChange(r);
 }
@@ -872,6 +877,7 @@ void TableState::emptyAll()
     if (::ftruncate(fd, off_t(headerLength) + 1) != 0)
         throwWriteError(dbfPath, errno);
     count = 0;
+    deletedCount = 0;
     data.clear();
     for (TagState& tag : tags) {
         tag.keys.clear();

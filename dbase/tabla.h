@@ -193,6 +193,7 @@ public:
     // Rows.
     RowStore data;
     std::uint32_t count = 0;
+    std::uint32_t deletedCount = 0;  // rows marked deleted
     bool dateWritten = false;
     std::string readOnlyReason;  // non-empty: every write fails with this message
 
