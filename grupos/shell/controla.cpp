@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -97,10 +98,11 @@ void TControlaForm::ponDialogos(std::unique_ptr<Dialogos> d) { dialogos_->destin
 
 void TControlaForm::creaComponentes() {
     setWindowTitle(QStringLiteral("Organizador de grupos"));
+    PonLetraPequena(this);
     resize(kAncho, 234);
     Draw3D1 = new widgets::PanelGradiente(this);
     Draw3D1->setColores(ColorWindows(kAzulFondo), ColorWindows(kVerdeDinero));
-    Draw3D1->setGeometry(0, 0, 2000, 2000);  // fills the window whatever its size
+    Draw3D1->setGeometry(rect());
 
     Titulo = new QLabel(QStringLiteral("Veltrana M9"), Draw3D1);
     QFont grande = Titulo->font();
@@ -114,7 +116,9 @@ void TControlaForm::creaComponentes() {
     RichEdit1 = new QTextEdit(Draw3D1);
     RichEdit1->setReadOnly(true);
     RichEdit1->setFocusPolicy(Qt::NoFocus);
-    RichEdit1->setPlainText(QStringLiteral("Esta aplicación sirve para organizar grupos de alumnos partiendo de los datos \n"
+    RichEdit1->document()->setDocumentMargin(2);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichEdit1->setPlainText(QStringLiteral("Esta aplicación sirve para organizar grupos de alumnos partiendo de los datos "
                                            "proporcionados por una Gestión de Centros de Enseñanza.\n"
                                            "\n"
                                            "Para empezar a trabajar, pulse \"Siguiente\""));
@@ -172,6 +176,7 @@ void TControlaForm::FormCreate() {
 
 bool TControlaForm::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) FormActivate();
+    if (e->type() == QEvent::Resize && Draw3D1) Draw3D1->setGeometry(rect());  // the background fills the window
     return QWidget::event(e);
 }
 

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <memory>
@@ -32,7 +33,16 @@ QTextEdit* textoAyuda(QWidget* padre, const QStringList& lineas) {
     QPalette p = t->palette();
     p.setColor(QPalette::Base, ColorWindows(kAmarilloTexto));
     t->setPalette(p);
-    t->setPlainText(lineas.join(QLatin1Char('\n')));
+    t->document()->setDocumentMargin(2);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A line ending in a blank goes on in the next one; the text is wrapped
+    // to the width of the box.
+    QString texto;
+    for (int i = 0; i < lineas.size(); ++i) {
+        texto += lineas[i];
+        if (i + 1 < lineas.size() && !lineas[i].endsWith(QLatin1Char(' '))) texto += QLatin1Char('\n');
+    }
+    t->setPlainText(texto);
     return t;
 }
 
@@ -45,10 +55,14 @@ widgets::PanelGradiente* fondo(QWidget* padre, unsigned fin) {
 // A caption wider than its button is drawn in a smaller letter, never cut.
 void ajustaLetra(QPushButton* b) {
     QFont f = b->font();
-    if (f.pointSizeF() <= 0) return;
     const QString texto = b->text().remove(QLatin1Char('&'));
-    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(texto) > b->width() - 10)
-        f.setPointSizeF(f.pointSizeF() - 0.5);
+    const bool pixeles = f.pixelSize() > 0;
+    for (int i = 0; i < 8 && QFontMetrics(f).horizontalAdvance(texto) > b->width() - 16; ++i) {
+        if (pixeles)
+            f.setPixelSize(f.pixelSize() - 1);
+        else
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
     b->setFont(f);
 }
 
@@ -62,6 +76,7 @@ struct CierraConOk {
 
 TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Seleccionar datos"));
+    PonLetraPequena(this);
     resize(402, 263);
     Draw3D1 = fondo(this, kVerdeDinero);
     Draw3D1->setGeometry(0, 0, 402, 263);
@@ -91,6 +106,7 @@ void TSelecDatosForm::BOKClick() { accept(); }
 TDatosForm::TDatosForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogos)
     : QDialog(owner), estado_(estado), dialogos_(dialogos) {
     setWindowTitle(QStringLiteral("Datos"));
+    PonLetraPequena(this);
     setFixedSize(315, 183);
     Draw3D1 = fondo(this, kVerdeDinero);
     Draw3D1->setGeometry(0, 0, 315, 183);

@@ -15,6 +15,7 @@ TEsperaForm::TEsperaForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Un momento, por favor"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
     setFixedSize(237, 51);
+    PonLetraPequena(this);
     Draw3D1 = new widgets::PanelGradiente(this);
     Draw3D1->setColores(ColorWindows(kAzulFondo), ColorWindows(kVerdeDinero));
     Draw3D1->setGeometry(0, 0, 237, 51);
