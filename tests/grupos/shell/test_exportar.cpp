@@ -389,13 +389,15 @@ namespace {
 
 using namespace prueba_intercambio;
 
-// An exchange table in another code page (cp437, language byte 0x1B) is read
-// and written in that code page.
+// An exchange table in another code page (cp437, language byte 0x1B) and with
+// an index of its own is read and written in that code page, its index kept.
 TEST(ExportarCodigo, UnaTablaEnCp437SeLeeYSeEscribeEnSuCodigo) {
     CarpetaTemporal t;
     const fs::path vtemp = t.ruta() / "VTEMP", dir = t.ruta() / "datos";
     demo::escribeIntercambio(escuelaPequena(), vtemp);
-    dbase::createTable(vtemp, "proft", demo::defProft());
+    auto def = demo::defProft();
+    def.tags = {{"ABREV", "ABREV", false}};  // an index of the other program, kept up to date
+    dbase::createTable(vtemp, "proft", def);
     {
         const auto p = *dbase::findFile(vtemp, "proft.dbf");
         std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
@@ -428,6 +430,11 @@ TEST(ExportarCodigo, UnaTablaEnCp437SeLeeYSeEscribeEnSuCodigo) {
     const std::string crudo = bytes(*dbase::findFile(vtemp, "proft.dbf"));
     EXPECT_NE(crudo.find("N\xA3\xA4" "ez, Bego\xA4" "a"), std::string::npos);  // ú ñ in cp437
     EXPECT_EQ(static_cast<unsigned char>(crudo[29]), 0x1B);
+    dbase::Cursor c(vtemp, "proft", dbase::OpenMode::ReadOnly);
+    c.setTag("ABREV");
+    c.first();
+    EXPECT_EQ(c.getString("ABREV"), "BNU");
+    EXPECT_TRUE(c.findKey(std::string_view("MGR")));
 }
 
 }  // namespace
