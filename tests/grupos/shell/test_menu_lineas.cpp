@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,43 @@ TEST_F(MenuLineas, MenuConSusTextosAtajosYRecuperarActivado) {
     acciones[2]->trigger();
     EXPECT_EQ(nomasg->recordCount(), 7u);
     EXPECT_TRUE(dialogos.errores.empty());
+}
+
+TEST_F(MenuLineas, LosAtajosActuanEnLaRejillaConElFoco) {
+    prueba_shell::AseguraAplicacion();
+    prueba::DialogosPrueba dialogos;
+    QWidget dueno;
+    QMenu* menu = vorazo::CreaMenuLineas(&dueno, estado, dialogos);
+    estado.TablaActual = nullptr;
+    enlace.reset();
+    auto ventana = std::make_unique<QWidget>();
+    auto* rejilla = new widgets::RejillaDatos(ventana.get());
+    rejilla->setGeometry(0, 0, 300, 200);
+    rejilla->setColumnas({{"N", 3, "Nº"}, {"ABREV", 5, "Abrev."}});
+    rejilla->setNuevoRegistro([this](dbase::Cursor& c) { c.setInt("N", estado.NGuardado); });
+    rejilla->setCursor(nomasg.get());
+    vorazo::EnlazaRejillaLista(rejilla, estado, menu);
+    ventana->show();
+    QApplication::setActiveWindow(ventana.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
+    rejilla->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(estado.TablaActual, nomasg.get());
+
+    rejilla->setCurrentIndex(rejilla->modelo()->index(2, 1));  // line 3
+    QTest::keyClick(rejilla, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(nomasg->recordCount(), 6u);
+    rejilla->setCurrentIndex(rejilla->modelo()->index(4, 1));  // line 6
+    QTest::keyClick(rejilla, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(lineas(*nomasg), (std::vector<std::string>{"1:MAT", "2:LEN", "4:FIS", "5:QUI", "6:HIS", "6:ING", "7:GEO"}));
+    // Ins goes through the menu, which saves the line number first.
+    QApplication::processEvents();
+    rejilla->setCurrentIndex(rejilla->modelo()->index(1, 1));  // line 2
+    QTest::keyClick(rejilla, Qt::Key_Insert);
+    EXPECT_EQ(estado.NGuardado, 2);
+    EXPECT_EQ(nomasg->state(), dbase::Cursor::State::Insert);
+    EXPECT_TRUE(dialogos.errores.empty());
+    rejilla->setCursor(nullptr);
 }
 
 TEST_F(MenuLineas, LaRejillaEnlazadaFijaYSueltaLaTablaActual) {
