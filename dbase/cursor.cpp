@@ -940,6 +940,7 @@ void Cursor::remove()
 
 std::vector<std::string> Cursor::tagNames() const
 {
+    d->t->ensureIndex();
     std::vector<std::string> out;
     for (const TagState& tag : d->t->tags)
         out.push_back(tag.info.name);
@@ -954,6 +955,7 @@ void Cursor::setTag(std::string_view tagName)
         d->kind = Impl::Kind::Record;
         d->tagName.clear();
     } else {
+        d->t->ensureIndex();
         const int idx = d->t->tagIndex(tagName);
         if (idx < 0)
             throw Error("La tabla " + d->t->name + " no tiene la etiqueta " + upperAscii(tagName));

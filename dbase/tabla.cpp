@@ -311,6 +311,8 @@ std::shared_ptr<TableState> TableState::acquire(const fs::path& dir, std::string
                 throw Error("La tabla " + upper + " está en uso");
         }
         st->upgradeLock(forCursor ? mode : OpenMode::Shared);
+        if (!forCursor || mode != OpenMode::ReadOnly)
+            st->ensureIndex();  // before anything is written
     } else {
         st = std::make_shared<TableState>();
         st->dir = dir;
@@ -503,6 +505,15 @@ void TableState::load(OpenMode mode)
 
     if (hasMemoFields || (versionByte & 0x80))
         openMemo();
+    if (mode != OpenMode::ReadOnly)
+        ensureIndex();
+}
+
+void TableState::ensureIndex()
+{
+    if (indexLoaded)
+        return;
+    indexLoaded = true;
     if (header[28] != 0)
         loadIndex();
     if (mdxDirty && readOnlyReason.empty() && lock == Lock::Exclusive && fileWritable)
@@ -568,14 +579,20 @@ void TableState::loadIndex()
     ByteBuffer bytes;
     {
         const int f = ::open(mdxPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (f < 0)
-            throw Error("No se puede abrir el índice " + mdxPath.string() + ": " + std::strerror(errno));
+        if (f < 0) {
+            readOnlyReason = "La tabla " + name + " no se puede modificar: no se puede abrir el índice " +
+                             mdxPath.string() + ": " + std::strerror(errno);
+            return;
+        }
         struct stat sb {};
         const bool ok = ::fstat(f, &sb) == 0 && sb.st_size >= 0 &&
                         (bytes.resize(std::size_t(sb.st_size)), preadAll(f, bytes.data(), bytes.size(), 0));
         ::close(f);
-        if (!ok)
-            throw Error("No se puede leer el índice " + mdxPath.string());
+        if (!ok) {
+            readOnlyReason = "La tabla " + name + " no se puede modificar: no se puede leer el índice " +
+                             mdxPath.string();
+            return;
+        }
     }
     mdx::MdxRead file;
     try {
@@ -776,6 +793,7 @@ void TableState::recordChange(std::uint32_t r)
 
 void TableState::writeRecord(std::uint32_t r, const char* bytes)
 {
+    ensureIndex();
     checkWritable();
     if (r < 1 || r > count)
         throw Error("La fila " + std::to_string(r) + " de la tabla " + name + " ya no existe");
@@ -816,6 +834,7 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
 
 std::uint32_t TableState::appendRecord(const char* bytes)
 {
+    ensureIndex();
     checkWritable();
     if (count == 0xFFFFFFFEu)
         throw Error("La tabla " + name + " no admite más filas");
@@ -851,6 +870,7 @@ std::uint32_t TableState::appendRecord(const char* bytes)
 
 void TableState::markDeleted(std::uint32_t r)
 {
+    ensureIndex();
     checkWritable();
     if (r < 1 || r > count)
         return;
@@ -868,6 +888,7 @@ void TableState::markDeleted(std::uint32_t r)
 
 void TableState::emptyAll()
 {
+    ensureIndex();
     checkWritable();
     touchDate();
     put32(header.data() + 4, 0);
@@ -1142,6 +1163,7 @@ void TableState::flush()
 
 void TableState::addTag(const TagDef& def)
 {
+    ensureIndex();
     checkWritable();
     const std::string tagName = upperAscii(def.name);
     if (tagName.empty() || tagName.size() > 10)

@@ -204,6 +204,8 @@ public:
 
     std::vector<TagState> tags;
     bool mdxDirty = false;
+    bool indexLoaded = false;  // a table opened only for reading reads its index when first needed
+    void ensureIndex();
 
     // Changes, for the cursors' views and the listeners.
     std::uint64_t version = 1;
