@@ -680,12 +680,25 @@ void TableState::loadIndex()
 
 namespace {
 
-std::uint32_t nameHash(const char* s, std::size_t n)
+// A field name (at most 11 characters) upper-cased into two zero-padded words.
+bool packName(std::string_view name, std::uint64_t out[2])
 {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t i = 0; i < n; ++i)
-        h = (h ^ std::uint8_t(s[i])) * 16777619u;
-    return h;
+    const std::size_t n = name.size();
+    if (n == 0 || n > 11)
+        return false;
+    char buf[16] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = name[i];
+        buf[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    std::memcpy(out, buf, 16);
+    return true;
+}
+
+std::uint32_t nameHash(const std::uint64_t w[2])
+{
+    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full);
+    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
 }
 
 }  // namespace
@@ -698,33 +711,28 @@ void TableState::buildFieldSlots()
     fieldSlots.assign(size, FieldSlot{});
     fieldMask = size - 1;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string& n = fields[i].name;
-        if (n.size() > 11)
+        std::uint64_t w[2];
+        if (!packName(fields[i].name, w))
             continue;
-        std::uint32_t at = nameHash(n.data(), n.size()) & fieldMask;
+        std::uint32_t at = nameHash(w) & fieldMask;
         while (fieldSlots[at].index >= 0)
             at = (at + 1) & fieldMask;
-        std::memcpy(fieldSlots[at].name, n.data(), n.size());
-        fieldSlots[at].length = std::uint8_t(n.size());
+        fieldSlots[at].name[0] = w[0];
+        fieldSlots[at].name[1] = w[1];
         fieldSlots[at].index = int(i);
     }
 }
 
 int TableState::fieldIndex(std::string_view fieldName) const
 {
-    char buf[12];
-    const std::size_t n = fieldName.size();
-    if (n == 0 || n > 11 || fieldSlots.empty())
+    std::uint64_t w[2];
+    if (!packName(fieldName, w) || fieldSlots.empty())
         return -1;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = fieldName[i];
-        buf[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    }
-    for (std::uint32_t at = nameHash(buf, n) & fieldMask;; at = (at + 1) & fieldMask) {
+    for (std::uint32_t at = nameHash(w) & fieldMask;; at = (at + 1) & fieldMask) {
         const FieldSlot& s = fieldSlots[at];
         if (s.index < 0)
             return -1;
-        if (s.length == n && std::memcmp(s.name, buf, n) == 0)
+        if (s.name[0] == w[0] && s.name[1] == w[1])
             return s.index;
     }
 }

@@ -181,8 +181,7 @@ public:
     std::unordered_map<std::string, int> fieldMap;  // upper-case name -> index
     // The same as an open-addressing table, for lookups without allocation.
     struct FieldSlot {
-        char name[12] = {};
-        std::uint8_t length = 0;
+        std::uint64_t name[2] = {0, 0};  // upper-case name, zero-padded
         int index = -1;
     };
     std::vector<FieldSlot> fieldSlots;
