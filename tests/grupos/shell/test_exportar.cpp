@@ -1,6 +1,7 @@
 // Export of the data folder to the exchange folder, and its dialog.
 #include "escuela_prueba.h"
 
+#include "grupos/shell/aplicacion.h"
 #include "grupos/shell/capacidades.h"
 #include "grupos/shell/catalogo.h"
 #include "grupos/shell/exportar.h"
@@ -342,7 +343,7 @@ TEST_F(Exportar, ElDialogoExportaOCancela) {
         static int argc = 1;
         static char nombre[] = "test";
         static char* argv[] = {nombre, nullptr};
-        new QApplication(argc, argv);
+        new vorazo::AplicacionVorazo(argc, argv);  // the program's own, whichever test comes first
     }
     anade(dir, "GRUPOS", {{"N", "9"}, {"ABREV", "MANO"}, {"TNCG", "MESO1M"}});
     anade(dir, "TIPGRUP", {{"TNC", "MESO1"}, {"GRUPO", "A"}, {"TNCG", "MESO1A"}});
