@@ -106,7 +106,9 @@ TEST(Carpetas, NombresEscritosQuedanDentroDelPrograma) {
     for (const auto& c : casos) {
         const auto r = vorazo::ResuelveCarpeta(prog, c.nombre);
         EXPECT_EQ(r.estado, c.estado) << c.nombre;
-        if (c.estado == E::Valida) EXPECT_EQ(r.ruta, fs::path(c.ruta)) << c.nombre;
+        if (c.estado == E::Valida) {
+            EXPECT_EQ(r.ruta, fs::path(c.ruta)) << c.nombre;
+        }
     }
     // No length limit: a long name is taken whole.
     const std::string largo(300, 'n');
