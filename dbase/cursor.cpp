@@ -542,7 +542,10 @@ std::string Cursor::getString(std::string_view field) const
     const FieldDef& fd = d->t->fields[std::size_t(f)];
     const std::string_view v = d->raw(f);
     switch (fd.type) {
-    case FieldType::Character: return toUtf8(d->t->codePage, trimRight(v));
+    case FieldType::Character: {
+        const std::string_view text = trimRight(v);
+        return plainAscii(text) ? std::string(text) : toUtf8(d->t->codePage, text);
+    }
     case FieldType::Logical: {
         const char c = v[0];
         if (truthChar(c))
@@ -607,7 +610,10 @@ void Cursor::setString(std::string_view field, std::string_view value)
     switch (fd.type) {
     case FieldType::Character:
     case FieldType::Date:
-        d->putRaw(f, fromUtf8(d->t->codePage, value));
+        if (plainAscii(value))
+            d->putRaw(f, value);  // the same bytes in every code page
+        else
+            d->putRaw(f, fromUtf8(d->t->codePage, value));
         break;
     case FieldType::Logical: {
         const std::string_view s = trimBlanks(value);
