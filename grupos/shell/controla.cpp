@@ -2,6 +2,7 @@
 
 #include "dbase/dbase.h"
 
+#include "grupos/editors/listados.h"
 #include "grupos/editors/ventanas_editores.h"
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/ayuda.h"
@@ -308,9 +309,8 @@ std::optional<Movimiento> TControlaForm::MuestraPaso(bool* datosCancelados) {
             MuestraExportar(this, estado_, dialogos());
             return Movimiento{Movimiento::Tipo::Anterior, 0};
         case ClasePaso::Listados:
-            // The listing options and preview plug in here.
-            ventanaPaso_ = new VentanaProvisional(this, MaquinaPasos::nombre(estado_.Paso));
-            ventanaPaso_->show();
+            // Modal options and preview; the step stays current afterwards.
+            MuestraListados(this, estado_, dialogos());
             return std::nullopt;
         case ClasePaso::Ninguna: return std::nullopt;
     }

@@ -191,10 +191,17 @@ TEST_F(Ventana, GuardasDeCursoYVentanasProvisionales) {
     EXPECT_EQ(tipos->windowTitle().toStdString(), "Organizar los grupos");
     EXPECT_TRUE(tipos->isVisible());
 
+    // The listing options, cancelled: step 24 stays current with nothing shown.
+    int modales = 0;
+    vorazo::PonEjecutorModal([&](QDialog&) {
+        ++modales;
+        return int(QDialog::Rejected);
+    });
     form->MIListadosClick();
     EXPECT_TRUE(tipos.isNull());  // leaving a step frees its window
+    EXPECT_EQ(modales, 1);
     EXPECT_EQ(estado().Paso, 24);
-    EXPECT_EQ(form->ventanaPaso()->windowTitle().toStdString(), "Listados de alumnos");
+    EXPECT_EQ(form->ventanaPaso(), nullptr);
     form->BSiguienteClick();
     EXPECT_EQ(estado().Paso, 5);
 
