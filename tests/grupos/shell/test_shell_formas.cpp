@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace prueba_shell;
 using vorazo::TControlaForm;
@@ -300,4 +301,24 @@ TEST(ManejadorErrores, ErrorDeUnManejadorSeMuestraYElProgramaSigue) {
         EXPECT_EQ(mostrados.back(), "No se puede abrir la tabla ALUM");
     }
     vorazo::PonPresentadorErrores({});
+}
+
+TEST_F(Ventana, ExportarSinCursoVuelveConElAvisoDelCurso) {
+    abreDatos("datos");
+    std::string titulo;
+    // Closes the export dialog as soon as its modal loop runs.
+    QTimer cierra;
+    QObject::connect(&cierra, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            titulo = w->windowTitle().toStdString();
+            w->close();
+        }
+    });
+    cierra.start(10);
+    form->MIExportarClick();
+    cierra.stop();
+    EXPECT_EQ(titulo, "Exportar");
+    EXPECT_EQ(dialogos->avisos, std::vector<std::string>{vorazo::kAvisoSinCurso});
+    EXPECT_EQ(estado().Paso, 2);
+    EXPECT_NE(form->ventanaPaso(), nullptr);
 }
