@@ -322,3 +322,24 @@ TEST_F(Ventana, ExportarSinCursoVuelveConElAvisoDelCurso) {
     EXPECT_EQ(estado().Paso, 2);
     EXPECT_NE(form->ventanaPaso(), nullptr);
 }
+
+TEST_F(Ventana, AlSalirCorreElCierreDeLaVentanaDelPaso) {
+    abreDatos("datos");
+    {
+        dbase::Cursor cursos(estado().DirDatos, "cursos");
+        cursos.append();
+        cursos.setInt("N", 1);
+        cursos.setString("TURNO", "D");
+        cursos.setString("NIVEL", "1ESO");
+        cursos.setString("CURSO", "1");
+        cursos.setString("TNC", "D1ESO1");
+        cursos.post();
+    }
+    form->MISelecCursoClick();
+    ASSERT_EQ(estado().Paso, 2);
+    form->show();
+    form->close();
+    // The course list's closing handler selected the course under its cursor.
+    EXPECT_EQ(estado().TNCSel, "D1ESO1");
+    EXPECT_EQ(form->ventanaPaso(), nullptr);
+}
