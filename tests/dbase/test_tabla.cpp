@@ -435,3 +435,45 @@ TEST(Tabla, AnotherProcessFindsTheTableLocked)
 }
 
 }  // namespace
+
+namespace {
+
+// Our tables sort character keys with the Spanish driver's collation, in
+// memory and in the index on disk; lookups stay exact.
+TEST(TablaColacion, TagsFollowTheSpanishCollation)
+{
+    TempDir dir;
+    dbase::createTable(dir.path(), "nomasg", dbtest::alumDef());
+    const std::vector<std::string> names = {"bravo", "Ábaco", "abaco", "Zoilo", "ñu", "Nube", "nube", "", "Óscar",
+                                            "oscar", "a"};
+    {
+        dbase::Cursor c(dir.path(), "nomasg");
+        for (std::size_t i = 0; i < names.size(); ++i)
+            dbtest::addRows(c, {{int(i), names[i], "", 0}});
+    }
+    std::vector<std::uint32_t> want;
+    for (std::uint32_t r = 1; r <= names.size(); ++r)
+        want.push_back(r);
+    // The keys as the file holds them: cp1252, blank-padded to the width.
+    std::vector<std::string> keys;
+    {
+        const std::string b = dbtest::readFile(dir / "NOMASG.DBF");
+        const std::size_t hl = dbtest::le16(b, 8), rl = dbtest::le16(b, 10);
+        for (std::uint32_t r = 1; r <= names.size(); ++r)
+            keys.push_back(b.substr(hl + (r - 1) * rl + 7, 10));
+    }
+    std::stable_sort(want.begin(), want.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return dbase::mdx::compareKeys(dbase::mdx::KeyType::Character, 0x59, keys[a - 1], keys[b - 1]) < 0;
+    });
+    EXPECT_EQ(diskOrder(dir / "NOMASG.MDX", "NOMBRE"), want);
+    dbase::Cursor c(dir.path(), "nomasg");
+    c.setTag("NOMBRE");
+    EXPECT_EQ(walk(c), want);
+    ASSERT_TRUE(c.findKey("nube"));
+    EXPECT_EQ(c.getString("NOMBRE"), "nube");
+    ASSERT_TRUE(c.findKey("Ábaco"));
+    EXPECT_EQ(c.recNo(), 2u);
+    EXPECT_FALSE(c.findKey("abacó"));
+}
+
+}  // namespace
