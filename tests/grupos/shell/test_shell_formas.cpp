@@ -343,3 +343,25 @@ TEST_F(Ventana, AlSalirCorreElCierreDeLaVentanaDelPaso) {
     EXPECT_EQ(estado().TNCSel, "D1ESO1");
     EXPECT_EQ(form->ventanaPaso(), nullptr);
 }
+
+TEST_F(Ventana, SelectorCanceladoOSinLineaNoCambiaNadaPeroCierraDatos) {
+    abreDatos("anterior");
+    carpetaDatos("otra");
+    const fs::path antes = estado().DirDatos;
+    for (int resultado : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        vorazo::TDatosForm datos(form.get(), estado(), *dialogos);
+        vorazo::PonEjecutorModal([&](QDialog& d) {
+            auto* selec = dynamic_cast<vorazo::TSelecDatosForm*>(&d);
+            EXPECT_NE(selec, nullptr);
+            if (selec) {
+                EXPECT_EQ(selec->ListBox1->count(), 2);
+            }
+            return resultado;  // no line highlighted
+        });
+        datos.BSelecClick();
+        EXPECT_EQ(datos.result(), int(QDialog::Accepted)) << resultado;
+        EXPECT_EQ(estado().DirDatos, antes) << resultado;
+        EXPECT_EQ(vorazo::SelecDatosForm, nullptr);
+    }
+    EXPECT_TRUE(dialogos->avisos.empty());
+}
