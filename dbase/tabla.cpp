@@ -678,30 +678,6 @@ void TableState::loadIndex()
     }
 }
 
-namespace {
-
-// A field name (at most 11 characters) upper-cased into two zero-padded words.
-bool packName(std::string_view name, std::uint64_t out[2])
-{
-    const std::size_t n = name.size();
-    if (n == 0 || n > 11)
-        return false;
-    char buf[16] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = name[i];
-        buf[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    }
-    std::memcpy(out, buf, 16);
-    return true;
-}
-
-std::uint32_t nameHash(const std::uint64_t w[2])
-{
-    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full);
-    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
-}
-
-}  // namespace
 
 void TableState::buildFieldSlots()
 {
@@ -712,9 +688,9 @@ void TableState::buildFieldSlots()
     fieldMask = size - 1;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::uint64_t w[2];
-        if (!packName(fields[i].name, w))
+        if (!packFieldName(fields[i].name, w))
             continue;
-        std::uint32_t at = nameHash(w) & fieldMask;
+        std::uint32_t at = fieldNameHash(w) & fieldMask;
         while (fieldSlots[at].index >= 0)
             at = (at + 1) & fieldMask;
         fieldSlots[at].name[0] = w[0];
@@ -723,26 +699,9 @@ void TableState::buildFieldSlots()
     }
 }
 
-int TableState::fieldIndex(std::string_view fieldName) const
+void TableState::throwMissingField(std::string_view fieldName) const
 {
-    std::uint64_t w[2];
-    if (!packName(fieldName, w) || fieldSlots.empty())
-        return -1;
-    for (std::uint32_t at = nameHash(w) & fieldMask;; at = (at + 1) & fieldMask) {
-        const FieldSlot& s = fieldSlots[at];
-        if (s.index < 0)
-            return -1;
-        if (s.name[0] == w[0] && s.name[1] == w[1])
-            return s.index;
-    }
-}
-
-int TableState::requireField(std::string_view fieldName) const
-{
-    const int i = fieldIndex(fieldName);
-    if (i < 0)
-        throw Error("La tabla " + name + " no tiene el campo " + upperAscii(fieldName));
-    return i;
+    throw Error("La tabla " + name + " no tiene el campo " + upperAscii(fieldName));
 }
 
 void TableState::checkWritable() const

@@ -105,6 +105,35 @@ bool parseNumber(std::string_view text, double& out);
 std::string_view trimBlanks(std::string_view s);
 std::string_view trimRight(std::string_view s);
 
+// A field name (at most 11 characters) upper-cased into two zero-padded words:
+// field lookups by name compare two words and allocate nothing.
+inline bool packFieldName(std::string_view name, std::uint64_t out[2])
+{
+    const std::size_t n = name.size();
+    if (n == 0 || n > 11)
+        return false;
+    char buf[16] = {};
+    std::memcpy(buf, name.data(), n);
+    std::memcpy(out, buf, 16);
+    // Upper-cases a-z eight bytes at a time; bytes from 0x80 up stay as they are.
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    for (int i = 0; i < 2; ++i) {
+        const std::uint64_t x = out[i];
+        const std::uint64_t low7 = x & (0x7F * ones);
+        const std::uint64_t atLeastA = low7 + (0x80 - 'a') * ones;
+        const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;
+        const std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * ones);
+        out[i] = x - (lower >> 2);
+    }
+    return true;
+}
+
+inline std::uint32_t fieldNameHash(const std::uint64_t w[2])
+{
+    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full);
+    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
+}
+
 struct TagState {
     mdx::TagInfo info;
     std::optional<mdx::KeyExpression> expr;  // nullopt: expression beyond the engine (table read-only)
@@ -221,8 +250,27 @@ public:
 
     const char* rec(std::uint32_t r) const { return data.at(r - 1); }
     bool deleted(std::uint32_t r) const { return rec(r)[0] == '*'; }
-    int fieldIndex(std::string_view fieldName) const;
-    int requireField(std::string_view fieldName) const;  // throws the missing-field error
+    int fieldIndex(std::string_view fieldName) const
+    {
+        std::uint64_t w[2];
+        if (!packFieldName(fieldName, w) || fieldSlots.empty())
+            return -1;
+        for (std::uint32_t at = fieldNameHash(w) & fieldMask;; at = (at + 1) & fieldMask) {
+            const FieldSlot& s = fieldSlots[at];
+            if (s.index < 0)
+                return -1;
+            if (s.name[0] == w[0] && s.name[1] == w[1])
+                return s.index;
+        }
+    }
+    int requireField(std::string_view fieldName) const  // throws the missing-field error
+    {
+        const int i = fieldIndex(fieldName);
+        if (i < 0)
+            throwMissingField(fieldName);
+        return i;
+    }
+    [[noreturn]] void throwMissingField(std::string_view fieldName) const;
     std::string_view raw(const char* record, int field) const
     {
         return std::string_view(record + offsets[std::size_t(field)], std::size_t(fields[std::size_t(field)].width));
