@@ -61,31 +61,44 @@ const char* const kNombres[] = {"ANA", "LUCIA", "PABLO", "HUGO", "MARIA", "DANIE
 const char* const kTnc[] = {"M1ESO", "M2ESO", "M3ESO", "M4ESO", "M1BAC", "M2BAC", "T1ESO", "T2ESO"};
 const char* const kAsig[] = {"LCL", "MAT", "ING", "FRA", "GEH", "BIO", "FQ", "TEC", "EF", "MUS", "PLA", "REL"};
 
+// One row's values, flat, so that a whole table of them is generated before
+// the clocks start: the timings are the libraries' work, not the test data's.
 struct Row {
     int n = 0;
-    std::string exped, nombre, grupo, tnc, opcion;
+    char exped[12] = {}, nombre[48] = {}, grupo[2] = {}, opcion[2] = {};
+    const char* tnc = "";
     bool repite = false, anular = false;
-    std::array<std::string, 20> asig, div;
+    std::array<const char*, 20> asig{};
+    std::array<std::array<char, 2>, 20> div{};
 };
 
 // Deterministic and varied: many distinct names and file numbers, few courses.
 void makeRow(int i, Row& r) {
     unsigned h = static_cast<unsigned>(i) * 2654435761u;
     r.n = i;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "E%08u", (h >> 3) % 100000000u);
-    r.exped = buf;
-    r.nombre = std::string(kApellidos[h % 20]) + " " + kApellidos[(h >> 5) % 20] + ", " + kNombres[(h >> 10) % 16];
-    r.grupo = std::string(1, static_cast<char>('A' + (h >> 14) % 6));
+    std::snprintf(r.exped, sizeof r.exped, "E%08u", (h >> 3) % 100000000u);
+    std::snprintf(r.nombre, sizeof r.nombre, "%s %s, %s", kApellidos[h % 20], kApellidos[(h >> 5) % 20],
+                  kNombres[(h >> 10) % 16]);
+    r.grupo[0] = static_cast<char>('A' + (h >> 14) % 6);
     r.tnc = kTnc[(h >> 17) % 8];
-    r.opcion = std::string(1, static_cast<char>('1' + (h >> 20) % 3));
+    r.opcion[0] = static_cast<char>('1' + (h >> 20) % 3);
     r.repite = (h >> 22) % 10 == 0;
     r.anular = (h >> 23) % 50 == 0;
     for (int k = 0; k < 20; ++k) {
         bool used = k < 9 + static_cast<int>((h >> 24) % 4);
         r.asig[static_cast<std::size_t>(k)] = used ? kAsig[(static_cast<unsigned>(k) + (h >> 26)) % 12] : "";
-        r.div[static_cast<std::size_t>(k)] = used ? std::string(1, static_cast<char>('A' + k % 3)) : "";
+        r.div[static_cast<std::size_t>(k)][0] = used ? static_cast<char>('A' + k % 3) : '\0';
     }
+}
+
+// The rows 1..count, made once for every writer.
+const std::vector<Row>& allRows(int count) {
+    static std::vector<Row> rows;
+    if (rows.size() != static_cast<std::size_t>(count)) {
+        rows.assign(static_cast<std::size_t>(count), Row{});
+        for (int i = 1; i <= count; ++i) makeRow(i, rows[static_cast<std::size_t>(i - 1)]);
+    }
+    return rows;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -122,14 +135,13 @@ void engineWrite(const fs::path& dir, const char* table, bool tags, int rows) {
         for (const char* t : {"N", "EXPED", "NOMBRE", "TNC"}) def.tags.push_back({t, t, false});
     dbase::createTable(dir, table, def);
     dbase::Cursor c(dir, table, dbase::OpenMode::Exclusive);
-    Row r;
+    const std::vector<Row>& all = allRows(rows);
     static const auto names = [] {
         std::vector<std::string> v;
         for (const Field& f : alumLayout()) v.push_back(f.name);
         return v;
     }();
-    for (int i = 1; i <= rows; ++i) {
-        makeRow(i, r);
+    for (const Row& r : all) {
         c.append();
         c.setInt("N", r.n);
         c.setString("EXPED", r.exped);
@@ -141,7 +153,7 @@ void engineWrite(const fs::path& dir, const char* table, bool tags, int rows) {
         c.setBool("ANULAR", r.anular);
         for (std::size_t k = 0; k < 20; ++k) {
             c.setString(names[8 + 2 * k], r.asig[k]);
-            c.setString(names[9 + 2 * k], r.div[k]);
+            c.setString(names[9 + 2 * k], r.div[k].data());
         }
         c.post();
     }
@@ -255,21 +267,19 @@ void xbWrite(const fs::path& dir, const char* table, bool tags, int rows) {
                        "CreateIndex"))
                 return;
         }
-    Row r;
-    for (int i = 1; i <= rows; ++i) {
-        makeRow(i, r);
+    for (const Row& r : allRows(rows)) {
         d->BlankRecord();
         d->PutLongField(xbShort(0), r.n);
-        d->PutField(xbShort(1), r.exped.c_str());
-        d->PutField(xbShort(2), r.nombre.c_str());
-        d->PutField(xbShort(3), r.grupo.c_str());
-        d->PutField(xbShort(4), r.tnc.c_str());
-        d->PutField(xbShort(5), r.opcion.c_str());
+        d->PutField(xbShort(1), r.exped);
+        d->PutField(xbShort(2), r.nombre);
+        d->PutField(xbShort(3), r.grupo);
+        d->PutField(xbShort(4), r.tnc);
+        d->PutField(xbShort(5), r.opcion);
         d->PutField(xbShort(6), r.repite ? "T" : "F");
         d->PutField(xbShort(7), r.anular ? "T" : "F");
         for (std::size_t k = 0; k < 20; ++k) {
-            d->PutField(static_cast<xbShort>(8 + 2 * k), r.asig[k].c_str());
-            d->PutField(static_cast<xbShort>(9 + 2 * k), r.div[k].c_str());
+            d->PutField(static_cast<xbShort>(8 + 2 * k), r.asig[k]);
+            d->PutField(static_cast<xbShort>(9 + 2 * k), r.div[k].data());
         }
         if (!check(d->AppendRecord(), "AppendRecord")) return;
     }
@@ -330,21 +340,20 @@ void shpWrite(const fs::path& dir, int rows) {
     }
     for (const Field& f : alumLayout())
         DBFAddField(h, f.name.c_str(), f.type == 'N' ? FTInteger : f.type == 'L' ? FTLogical : FTString, f.width, 0);
-    Row r;
-    for (int i = 1; i <= rows; ++i) {
-        makeRow(i, r);
-        const int s = i - 1;
+    const std::vector<Row>& all = allRows(rows);
+    for (int s = 0; s < rows; ++s) {
+        const Row& r = all[static_cast<std::size_t>(s)];
         DBFWriteIntegerAttribute(h, s, 0, r.n);
-        DBFWriteStringAttribute(h, s, 1, r.exped.c_str());
-        DBFWriteStringAttribute(h, s, 2, r.nombre.c_str());
-        DBFWriteStringAttribute(h, s, 3, r.grupo.c_str());
-        DBFWriteStringAttribute(h, s, 4, r.tnc.c_str());
-        DBFWriteStringAttribute(h, s, 5, r.opcion.c_str());
+        DBFWriteStringAttribute(h, s, 1, r.exped);
+        DBFWriteStringAttribute(h, s, 2, r.nombre);
+        DBFWriteStringAttribute(h, s, 3, r.grupo);
+        DBFWriteStringAttribute(h, s, 4, r.tnc);
+        DBFWriteStringAttribute(h, s, 5, r.opcion);
         DBFWriteLogicalAttribute(h, s, 6, r.repite ? 'T' : 'F');
         DBFWriteLogicalAttribute(h, s, 7, r.anular ? 'T' : 'F');
         for (int k = 0; k < 20; ++k) {
-            DBFWriteStringAttribute(h, s, 8 + 2 * k, r.asig[static_cast<std::size_t>(k)].c_str());
-            DBFWriteStringAttribute(h, s, 9 + 2 * k, r.div[static_cast<std::size_t>(k)].c_str());
+            DBFWriteStringAttribute(h, s, 8 + 2 * k, r.asig[static_cast<std::size_t>(k)]);
+            DBFWriteStringAttribute(h, s, 9 + 2 * k, r.div[static_cast<std::size_t>(k)].data());
         }
     }
     DBFClose(h);
@@ -407,6 +416,7 @@ int main(int argc, char** argv) {
     }
     std::cout << rows << " filas con la estructura de ALUM (48 campos) en " << dir.string() << "\n\n";
 
+    allRows(rows);  // before any clock starts
     Times ours, xb, shp;
     try {
         ours.writeTags = seconds([&] { engineWrite(dir, "ALUM", true, rows); });
