@@ -2,6 +2,7 @@
 
 #include "dbase/dbase.h"
 #include "grupos/shell/copia_fichero.h"
+#include "grupos/shell/aplicacion.h"
 #include "grupos/shell/importar_comun.h"
 #include "grupos/shell/intercambio.h"
 #include "grupos/shell/regenera_grupos.h"
@@ -215,7 +216,7 @@ void ExportaTablas(const fs::path& dirDatos, const fs::path& vtemp) {
 
 void Exporta(const EstadoAsistente& estado) {
     if (!estado.hayDatos()) throw dbase::Error("No hay ninguna carpeta de datos abierta");
-    intercambio::CursorEspera espera;
+    CursorEspera espera;
     ExportaTablas(estado.DirDatos, carpetaIntercambio());
 }
 

@@ -4,6 +4,7 @@
 #include "grupos/shell/capacidades.h"
 #include "grupos/shell/carpetas.h"
 #include "grupos/shell/catalogo.h"
+#include "grupos/shell/aplicacion.h"
 #include "grupos/shell/importar_comun.h"
 #include "grupos/shell/intercambio.h"
 
@@ -128,7 +129,7 @@ bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos) {
         throw dbase::Error("No se encuentra la carpeta de intercambio " + vtemp.string());
 
     {
-        intercambio::CursorEspera espera;
+        CursorEspera espera;
         fs::create_directories(*carpeta, ec);
         if (ec || !fs::is_directory(*carpeta))
             throw dbase::Error("No se puede crear la carpeta " + carpeta->string() +

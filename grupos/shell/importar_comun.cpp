@@ -1,7 +1,5 @@
 #include "grupos/shell/importar_comun.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 
 #include <charconv>
 #include <cmath>
@@ -9,17 +7,6 @@
 #include <mutex>
 
 namespace vorazo::intercambio {
-
-CursorEspera::CursorEspera() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        activo_ = true;
-    }
-}
-
-CursorEspera::~CursorEspera() {
-    if (activo_) QGuiApplication::restoreOverrideCursor();
-}
 
 const std::vector<std::string>& nombresNumerados(std::string_view prefijo) {
     static std::map<std::string, std::vector<std::string>, std::less<>> hechos;

@@ -1,5 +1,5 @@
 // Small pieces shared by the import, the export, the group rebuild and the
-// default capacities: the hourglass, the walk over a table, the checks of the
+// default capacities: the walk over a table, the checks of the
 // exchange tables and the first-row-by-key index.
 #pragma once
 
@@ -15,19 +15,6 @@
 #include <vector>
 
 namespace vorazo::intercambio {
-
-// Shows the hourglass for the whole application while it lives (when there is
-// an application with a screen); the normal cursor comes back on any exit.
-class CursorEspera {
-public:
-    CursorEspera();
-    ~CursorEspera();
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-
-private:
-    bool activo_ = false;
-};
 
 // Calls `cada` on every visible row of the cursor, in its current order.
 template <class F>
