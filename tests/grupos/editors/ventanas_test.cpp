@@ -18,12 +18,14 @@ using prueba::CarpetaDatos;
 
 namespace {
 
+// The application of the test program: the one already running, if another
+// test made it, or a new one that lives to the end.
 QApplication& aplicacion() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
     static int argc = 1;
     static char nombre[] = "test_editors";
     static char* argv[] = {nombre, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return *new QApplication(argc, argv);
 }
 
 // Text of column `campo` in every row the grid shows.
