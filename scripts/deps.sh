@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev googletest
   libdbd-xbase-perl fpc fp-units-db poppler-utils
   libxbase64-dev libshp-dev
-  xdg-utils
+  fonts-dejavu-core xdg-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -16,5 +16,5 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
