@@ -10,9 +10,10 @@ set -u
 WORK=$1 COMPAT=$2 TDBFCHECK=$3 TDBFAPPEND=$4 SAMPLES=$5
 ADDED=200
 
-for tool in dbf_dump index_dump iconv timeout diff "$TDBFCHECK" "$TDBFAPPEND" "$COMPAT"; do
+for tool in dbf_dump index_dump iconv timeout diff "$TDBFCHECK" "$TDBFAPPEND"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: falta $tool"; exit 77; }
 done
+[ -x "$COMPAT" ] || { echo "FALLO: no está $COMPAT (¿falló la compilación?)"; exit 1; }
 # The checks run from other folders: make the paths absolute.
 TDBFCHECK=$(readlink -f "$TDBFCHECK") TDBFAPPEND=$(readlink -f "$TDBFAPPEND") COMPAT=$(readlink -f "$COMPAT")
 [ -d "$SAMPLES/reference-writer" ] || { echo "SKIP: no están las tablas de muestra en $SAMPLES"; exit 77; }
