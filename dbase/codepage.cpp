@@ -105,14 +105,6 @@ CodePage codePageOf(std::uint8_t language)
     }
 }
 
-bool plainAscii(std::string_view s)
-{
-    for (char c : s)
-        if (std::uint8_t(c) >= 0x80)
-            return false;
-    return true;
-}
-
 std::string toUtf8(CodePage cp, std::string_view bytes)
 {
     if (plainAscii(bytes))

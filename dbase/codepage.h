@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,21 @@ enum class CodePage { Cp1252, Cp437, Cp850 };
 
 CodePage codePageOf(std::uint8_t language);
 
-bool plainAscii(std::string_view s);
+// True when every byte is below 0x80: the same bytes in every code page.
+inline bool plainAscii(std::string_view s)
+{
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        high |= w;
+    }
+    for (; n > 0; ++p, --n)
+        high |= std::uint8_t(*p);
+    return (high & 0x8080808080808080ull) == 0;
+}
 
 // File bytes to UTF-8.
 std::string toUtf8(CodePage cp, std::string_view bytes);

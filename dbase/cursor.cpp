@@ -129,9 +129,10 @@ struct Cursor::Impl {
 
     void requireEditing() const
     {
-        if (state == State::Browse)
-            throw Error("La tabla " + t->name + " no está en edición");
+        if (state == State::Browse) [[unlikely]]
+            notEditing();
     }
+    [[noreturn]] void notEditing() const { throw Error("La tabla " + t->name + " no está en edición"); }
     void requireWritable() const
     {
         if (mode == OpenMode::ReadOnly)
@@ -141,10 +142,11 @@ struct Cursor::Impl {
 
     void putRaw(int f, std::string_view bytes)
     {
-        const FieldDef& fd = t->fields[std::size_t(f)];
+        const std::size_t width = std::size_t(t->fields[std::size_t(f)].width);
         char* p = buf.data() + t->offsets[std::size_t(f)];
-        std::memset(p, ' ', std::size_t(fd.width));
-        std::memcpy(p, bytes.data(), std::min(bytes.size(), std::size_t(fd.width)));
+        const std::size_t n = std::min(bytes.size(), width);
+        std::memcpy(p, bytes.data(), n);
+        std::memset(p + n, ' ', width - n);
         touched[std::size_t(f)] = 1;
     }
     void putRightAligned(int f, const std::string& text)

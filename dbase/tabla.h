@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -112,9 +113,36 @@ inline bool packFieldName(std::string_view name, std::uint64_t out[2])
     const std::size_t n = name.size();
     if (n == 0 || n > 11)
         return false;
-    char buf[16] = {};
-    std::memcpy(buf, name.data(), n);
-    std::memcpy(out, buf, 16);
+    const char* p = name.data();
+    if constexpr (std::endian::native == std::endian::little) {
+        // Fixed-size loads (overlapping where the name is short) instead of a
+        // byte loop: the same words as the zero-padded bytes.
+        auto load4 = [](const char* q) {
+            std::uint32_t v;
+            std::memcpy(&v, q, 4);
+            return std::uint64_t(v);
+        };
+        if (n >= 8) {
+            std::memcpy(&out[0], p, 8);
+            std::uint64_t tail = 0;
+            if (n > 8) {
+                std::memcpy(&tail, p + n - 8, 8);
+                tail >>= (16 - n) * 8;
+            }
+            out[1] = tail;
+        } else if (n >= 4) {
+            out[0] = load4(p) | (load4(p + n - 4) << ((n - 4) * 8));
+            out[1] = 0;
+        } else {
+            out[0] = std::uint64_t(std::uint8_t(p[0])) | (std::uint64_t(std::uint8_t(p[n / 2])) << (n / 2 * 8)) |
+                     (std::uint64_t(std::uint8_t(p[n - 1])) << ((n - 1) * 8));
+            out[1] = 0;
+        }
+    } else {
+        char buf[16] = {};
+        std::memcpy(buf, p, n);
+        std::memcpy(out, buf, 16);
+    }
     // Upper-cases a-z eight bytes at a time; bytes from 0x80 up stay as they are.
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     for (int i = 0; i < 2; ++i) {
@@ -130,8 +158,13 @@ inline bool packFieldName(std::string_view name, std::uint64_t out[2])
 
 inline std::uint32_t fieldNameHash(const std::uint64_t w[2])
 {
-    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full);
-    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
+    // Mixed so that names differing only in their last letters (ASIG1,
+    // ASIG2...) spread over the table instead of clustering.
+    std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return std::uint32_t(h);
 }
 
 struct TagState {
