@@ -1,5 +1,5 @@
 // A Dialogos for tests: records every question and notice, answers the
-// questions from a script (No once the script runs out).
+// questions from a script (No, or Cancel, once the script runs out).
 #pragma once
 
 #include "grupos/shell/dialogos.h"
@@ -15,7 +15,8 @@ class DialogosPrueba : public vorazo::Dialogos {
 public:
     std::deque<bool> respuestas;                    // for confirma
     std::deque<std::optional<std::string>> textos;  // for pideTexto
-    std::vector<std::string> preguntas, avisos, mensajes, errores;
+    std::vector<std::string> preguntas, avisos, mensajes, errores;  // preguntas: the Yes/No questions
+    std::vector<std::string> pedidos;                             // titles of the input boxes
 
     bool confirma(const std::string& t) override {
         preguntas.push_back(t);
@@ -27,7 +28,7 @@ public:
     void atencion(const std::string& t) override { avisos.push_back(t); }
     void mensaje(const std::string& t) override { mensajes.push_back(t); }
     std::optional<std::string> pideTexto(const std::string& titulo, const std::string&, const std::string&) override {
-        preguntas.push_back(titulo);
+        pedidos.push_back(titulo);
         if (textos.empty()) return std::nullopt;
         auto r = textos.front();
         textos.pop_front();

@@ -5,6 +5,7 @@
 #include "dbase/dbase.h"
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/dialogos.h"
+#include "grupos/shell/dialogos_prueba.h"
 
 #include <gtest/gtest.h>
 
@@ -44,29 +45,7 @@ private:
 };
 
 // Answers the questions from a script and keeps every notice shown.
-class DialogosGuion : public vorazo::Dialogos {
-public:
-    std::deque<bool> respuestas;                       // confirma; No when the script ran out
-    std::deque<std::optional<std::string>> textos;     // pideTexto; cancelled when it ran out
-    std::vector<std::string> avisos, mensajes, errores, preguntas;
-
-    bool confirma(const std::string& t) override {
-        preguntas.push_back(t);
-        if (respuestas.empty()) return false;
-        bool r = respuestas.front();
-        respuestas.pop_front();
-        return r;
-    }
-    void atencion(const std::string& t) override { avisos.push_back(t); }
-    void mensaje(const std::string& t) override { mensajes.push_back(t); }
-    std::optional<std::string> pideTexto(const std::string&, const std::string&, const std::string&) override {
-        if (textos.empty()) return std::nullopt;
-        auto r = textos.front();
-        textos.pop_front();
-        return r;
-    }
-    void error(const std::string& t) override { errores.push_back(t); }
-};
+using DialogosGuion = prueba::DialogosPrueba;
 
 inline void AseguraAplicacion() {
     if (QApplication::instance()) return;
