@@ -66,6 +66,7 @@ struct Cursor::Impl {
     std::vector<Compiled> compiled;
 
     std::vector<std::uint32_t> view;
+    std::vector<std::uint32_t> changedScratch;  // reused by patch()
     std::uint64_t viewVersion = 0;
     bool viewValid = false;
     std::size_t pos = 0;
@@ -367,11 +368,14 @@ struct Cursor::Impl {
     // rebuild is cheaper or needed.
     bool patch()
     {
-        std::vector<std::uint32_t> changed;
+        std::vector<std::uint32_t>& changed = changedScratch;
+        changed.clear();
         for (auto it = t->log.rbegin(); it != t->log.rend() && it->first > viewVersion; ++it)
             changed.push_back(it->second);
-        std::sort(changed.begin(), changed.end());
-        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        if (changed.size() > 1) {
+            std::sort(changed.begin(), changed.end());
+            changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        }
         if (kind != Kind::Record && changed.size() > 64)
             return false;
         auto lessFn = [&](std::uint32_t a, std::uint32_t b) { return less(a, b); };
@@ -397,7 +401,10 @@ struct Cursor::Impl {
                 if (!inPlace && visible)
                     view.insert(std::lower_bound(view.begin(), view.end(), r, lessFn), r);
             } else if (visible) {
-                view.insert(std::lower_bound(view.begin(), view.end(), r, lessFn), r);
+                if (view.empty() || less(view.back(), r))
+                    view.push_back(r);  // a row appended in record order, or last in the tag
+                else
+                    view.insert(std::lower_bound(view.begin(), view.end(), r, lessFn), r);
             }
         } else {
             // Take every changed row out (the rest stays ordered), then merge
@@ -424,6 +431,16 @@ struct Cursor::Impl {
     void relocate()
     {
         gap = false;
+        if (cur >= 1 && cur <= t->count) {
+            // Rows are unique in the view: where pos already shows cur, or cur
+            // is the last row (just appended), that is its place.
+            if (pos < view.size() && view[pos] == cur)
+                return;
+            if (!view.empty() && view.back() == cur) {
+                pos = view.size() - 1;
+                return;
+            }
+        }
         if (cur < 1 || cur > t->count) {
             cur = 0;
             if (view.empty()) {
