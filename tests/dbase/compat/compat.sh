@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tables written by the engine, read back by two independent readers (TDbf and
-# Perl XBase); then tables TDbf has appended to and changed, read by the engine.
+# Perl XBase); then tables TDbf has appended to and changed, read by the engine,
+# which writes to them once more for TDbf and Perl XBase to read.
 #
 #   compat.sh WORK DBASE_COMPAT TDBFCHECK TDBFAPPEND SAMPLES
 #
