@@ -535,7 +535,7 @@ MdxRead parseMdx(std::string_view bytes, const std::string& file)
         const int maxKeys = get16(bytes, h + 14);
         const int item = get16(bytes, h + 18);
         if (tag.info.keyLength < 1 || tag.info.keyLength > 240 || item < tag.info.keyLength + 4 || maxKeys < 1 ||
-            12 + maxKeys * item > blockSize)
+            12 + std::int64_t(maxKeys) * item > blockSize)
             throw Error(damaged(file, "la etiqueta " + name + " tiene medidas de clave no válidas"));
         const std::string_view expr = bytes.substr(h + 24, 220);
         tag.info.expression = std::string(expr.substr(0, std::min(expr.find('\0'), expr.size())));
