@@ -558,21 +558,28 @@ MdxRead readMdx(const std::filesystem::path& file)
 
 // ---- Writing files ----------------------------------------------------------------
 
-void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName, std::uint8_t language,
-              const std::vector<TagWrite>& tags)
+namespace {
+
+// The whole file for tags whose entries the source gives: info(t), size(t),
+// key(t, i) and record(t, i). The blocks go straight into the file's bytes,
+// which are then written in one piece.
+template <class Source>
+void writeMdxFrom(const std::filesystem::path& file, std::string_view tableBaseName, std::uint8_t language,
+                  const Source& tags)
 {
     const std::string target = file.string();
-    if (tags.size() > std::size_t(kMaxTags))
+    const std::size_t tagCount = tags.count();
+    if (tagCount > std::size_t(kMaxTags))
         throw Error("El índice " + target + " no admite más de 47 etiquetas");
     std::uint32_t nextPage = kHeaderPages;
-    std::vector<BuiltTag> built(tags.size());
-    for (std::size_t t = 0; t < tags.size(); ++t) {
-        const TagInfo& info = tags[t].info;
+    std::vector<BuiltTag> built(tagCount);
+    for (std::size_t t = 0; t < tagCount; ++t) {
+        const TagInfo& info = tags.info(t);
         if (info.keyLength < 1 || info.keyLength > kMaxKeyLength)
             throw Error("La etiqueta " + info.name + " del índice " + target + " tiene una clave de longitud " +
                         std::to_string(info.keyLength));
-        for (const auto& e : tags[t].entries)
-            if (int(e.first.size()) != info.keyLength)
+        for (std::size_t i = 0, n = tags.size(t); i < n; ++i)
+            if (int(tags.key(t, i).size()) != info.keyLength)
                 throw Error("La etiqueta " + info.name + " del índice " + target +
                             " recibió una clave de longitud distinta de " + std::to_string(info.keyLength));
         built[t].item = (info.keyLength + 4 + 3) / 4 * 4;
@@ -581,16 +588,19 @@ void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName,
         nextPage += kPagesPerBlock;
     }
 
-    std::vector<std::pair<std::uint32_t, std::string>> blocks;  // (page, block bytes)
+    // Blocks take pages in increasing order after the tag headers: each is
+    // built in place at the end of the file's bytes.
+    std::string out(std::size_t(nextPage) * kPage, '\0');
     auto newBlock = [&]() {
-        blocks.emplace_back(nextPage, std::string(kBlock, '\0'));
+        const std::uint32_t page = nextPage;
         nextPage += kPagesPerBlock;
-        return blocks.size() - 1;
+        out.resize(std::size_t(nextPage) * kPage, '\0');
+        return page;
     };
-    for (std::size_t t = 0; t < tags.size(); ++t) {
-        const auto& entries = tags[t].entries;
+    for (std::size_t t = 0; t < tagCount; ++t) {
+        const std::size_t entries = tags.size(t);
         BuiltTag& b = built[t];
-        const int keyLength = tags[t].info.keyLength;
+        const int keyLength = tags.info(t).keyLength;
         // Leaves keep one free slot, as a rebuilt dBASE index does, so the
         // other programs' next insert does not split at once.
         const std::size_t perLeaf = b.maxKeys > 2 ? std::size_t(b.maxKeys - 1) : std::size_t(b.maxKeys);
@@ -599,20 +609,20 @@ void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName,
             std::string lastKey;
         };
         std::vector<Node> level;
-        auto leaves = splitEven(entries.size(), perLeaf);
+        auto leaves = splitEven(entries, perLeaf);
         if (leaves.empty())
             leaves.emplace_back(0, 0);
         for (const auto& [first, count] : leaves) {
-            const std::size_t index = newBlock();
-            std::string& block = blocks[index].second;
-            put32(block, 0, std::uint32_t(count));
+            const std::uint32_t page = newBlock();
+            const std::size_t block = std::size_t(page) * kPage;
+            put32(out, block, std::uint32_t(count));
             for (std::size_t i = 0; i < count; ++i) {
-                const auto& [key, record] = entries[first + i];
-                put32(block, 8 + i * b.item, record);
-                block.replace(12 + i * b.item, key.size(), key);
+                const std::string_view key = tags.key(t, first + i);
+                put32(out, block + 8 + i * b.item, tags.record(t, first + i));
+                std::memcpy(out.data() + block + 12 + i * b.item, key.data(), key.size());
             }
-            level.push_back({blocks[index].first, count ? entries[first + count - 1].first
-                                                        : std::string(std::size_t(keyLength), '\0')});
+            level.push_back({page, count ? std::string(tags.key(t, first + count - 1))
+                                         : std::string(std::size_t(keyLength), '\0')});
         }
         b.firstLeaf = level.front().page;
         b.lastLeaf = level.back().page;
@@ -621,16 +631,16 @@ void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName,
             // slot, and some readers loop on a branch filled to maxKeys.
             std::vector<Node> up;
             for (const auto& [first, count] : splitEven(level.size(), std::size_t(b.maxKeys))) {
-                const std::size_t index = newBlock();
-                std::string& block = blocks[index].second;
-                put32(block, 0, std::uint32_t(count - 1));
+                const std::uint32_t page = newBlock();
+                const std::size_t block = std::size_t(page) * kPage;
+                put32(out, block, std::uint32_t(count - 1));
                 for (std::size_t j = 0; j < count; ++j) {
                     const Node& child = level[first + j];
-                    put32(block, 8 + j * b.item, child.page);
+                    put32(out, block + 8 + j * b.item, child.page);
                     if (j + 1 < count)
-                        block.replace(12 + j * b.item, child.lastKey.size(), child.lastKey);
+                        std::memcpy(out.data() + block + 12 + j * b.item, child.lastKey.data(), child.lastKey.size());
                 }
-                up.push_back({blocks[index].first, level[first + count - 1].lastKey});
+                up.push_back({page, level[first + count - 1].lastKey});
             }
             level = std::move(up);
         }
@@ -638,7 +648,6 @@ void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName,
     }
 
     const std::string today = todayBytes();
-    std::string out(std::size_t(nextPage) * kPage, '\0');
     out[0] = 0x02;
     out.replace(1, 3, today);
     std::string base = asciiUpper(tableBaseName);
@@ -650,7 +659,7 @@ void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName,
     out[24] = 0x01;
     out[25] = 0x30;
     out[26] = 0x20;
-    put16(out, 28, std::uint16_t(tags.size()));
+    put16(out, 28, std::uint16_t(tagCount));
     out[31] = char(language);
     put32(out, 32, nextPage);
     out.replace(44, 3, today);
@@ -658,14 +667,14 @@ void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName,
 
     // Tag names also form a binary search tree over the slots (1-based).
     std::vector<std::string> names;
-    for (const TagWrite& t : tags) {
-        std::string n = asciiUpper(t.info.name);
+    for (std::size_t t = 0; t < tagCount; ++t) {
+        std::string n = asciiUpper(tags.info(t).name);
         if (n.size() > 10)
             n.resize(10);
         names.push_back(n);
     }
-    std::vector<int> left(tags.size()), right(tags.size()), parent(tags.size());
-    for (std::size_t i = 1; i < tags.size(); ++i) {
+    std::vector<int> left(tagCount), right(tagCount), parent(tagCount);
+    for (std::size_t i = 1; i < tagCount; ++i) {
         std::size_t j = 0;
         for (;;) {
             if (names[i] < names[j]) {
@@ -685,8 +694,8 @@ void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName,
             }
         }
     }
-    for (std::size_t t = 0; t < tags.size(); ++t) {
-        const TagInfo& info = tags[t].info;
+    for (std::size_t t = 0; t < tagCount; ++t) {
+        const TagInfo& info = tags.info(t);
         const BuiltTag& b = built[t];
         const std::size_t slot = kTagTable + t * kTagSlot;
         put32(out, slot, b.headerPage);
@@ -711,15 +720,47 @@ void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName,
         if (expression.size() > 219)
             expression.resize(219);
         out.replace(h + 24, expression.size(), expression);
-        out[h + 246] = tags[t].entries.empty() ? 0 : 1;
+        out[h + 246] = tags.size(t) == 0 ? 0 : 1;
         put32(out, h + 248, b.firstLeaf);
         put32(out, h + 252, b.lastLeaf);
         out.replace(h + 257, 3, today);
         out[h + 480] = isIdentifier(expression) ? 1 : 0;
     }
-    for (const auto& [page, block] : blocks)
-        out.replace(std::size_t(page) * kPage, block.size(), block);
     writeWhole(file, out);
+}
+
+}  // namespace
+
+void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName, std::uint8_t language,
+              const std::vector<TagWrite>& tags)
+{
+    struct Source {
+        const std::vector<TagWrite>& tags;
+        std::size_t count() const { return tags.size(); }
+        const TagInfo& info(std::size_t t) const { return tags[t].info; }
+        std::size_t size(std::size_t t) const { return tags[t].entries.size(); }
+        std::string_view key(std::size_t t, std::size_t i) const { return tags[t].entries[i].first; }
+        std::uint32_t record(std::size_t t, std::size_t i) const { return tags[t].entries[i].second; }
+    };
+    writeMdxFrom(file, tableBaseName, language, Source{tags});
+}
+
+void writeMdxFlat(const std::filesystem::path& file, std::string_view tableBaseName, std::uint8_t language,
+                  const std::vector<TagWriteFlat>& tags)
+{
+    struct Source {
+        const std::vector<TagWriteFlat>& tags;
+        std::size_t count() const { return tags.size(); }
+        const TagInfo& info(std::size_t t) const { return tags[t].info; }
+        std::size_t size(std::size_t t) const { return tags[t].order ? tags[t].order->size() : 0; }
+        std::string_view key(std::size_t t, std::size_t i) const
+        {
+            const std::size_t len = std::size_t(tags[t].info.keyLength);
+            return std::string_view(tags[t].keys + std::size_t((*tags[t].order)[i] - 1) * len, len);
+        }
+        std::uint32_t record(std::size_t t, std::size_t i) const { return (*tags[t].order)[i]; }
+    };
+    writeMdxFrom(file, tableBaseName, language, Source{tags});
 }
 
 }  // namespace dbase::mdx

@@ -51,6 +51,17 @@ struct TagWrite {
 void writeMdx(const std::filesystem::path& file, std::string_view tableBaseName, std::uint8_t language,
               const std::vector<TagWrite>& tags);
 
+// The same tags with their keys held flat: entry i is record (*order)[i], whose
+// key is the keyLength bytes at keys + ((*order)[i] - 1) * keyLength. No order:
+// no entries.
+struct TagWriteFlat {
+    TagInfo info;
+    const char* keys = nullptr;
+    const std::vector<std::uint32_t>* order = nullptr;
+};
+void writeMdxFlat(const std::filesystem::path& file, std::string_view tableBaseName, std::uint8_t language,
+                  const std::vector<TagWriteFlat>& tags);
+
 // dBASE IV packed-decimal key (12 bytes) built from a numeric field's text
 // ("  -3.75"); blank text gives the key of 0.
 std::string numericKey(std::string_view fieldText);

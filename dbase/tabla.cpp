@@ -1079,13 +1079,39 @@ void TableState::ensureSorted(TagState& tag)
         }
         k = transformed.data();
     }
+    // The first eight key bytes as a big-endian number decide most
+    // comparisons without touching the keys again; the rest of the key, then
+    // the record number, settle ties.
     const bool desc = tag.info.descending;
-    std::sort(tag.order.begin(), tag.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        int c = std::memcmp(k + (a - 1) * len, k + (b - 1) * len, len);
-        if (desc)
-            c = -c;
-        return c != 0 ? c < 0 : a < b;
+    struct Item {
+        std::uint64_t prefix;
+        std::uint32_t record;
+    };
+    const std::size_t head = std::min<std::size_t>(len, 8);
+    std::vector<Item> items(count);
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        const char* key = k + std::size_t(r - 1) * len;
+        std::uint64_t p = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            p = (p << 8) | (i < head ? std::uint8_t(key[i]) : 0u);
+        items[r - 1] = {desc ? ~p : p, r};
+    }
+    const std::size_t rest = len - head;
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (rest > 0) {
+            int c = std::memcmp(k + std::size_t(a.record - 1) * len + head, k + std::size_t(b.record - 1) * len + head,
+                                rest);
+            if (desc)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return a.record < b.record;
     });
+    for (std::size_t i = 0; i < items.size(); ++i)
+        tag.order[i] = items[i].record;
     tag.stale = false;
 }
 
@@ -1100,16 +1126,15 @@ int TableState::tagIndex(std::string_view tagName) const
 
 void TableState::writeIndex()
 {
-    std::vector<mdx::TagWrite> out;
+    std::vector<mdx::TagWriteFlat> out;
     out.reserve(tags.size());
     for (TagState& tag : tags) {
         ensureSorted(tag);
-        mdx::TagWrite w;
+        mdx::TagWriteFlat w;
         w.info = tag.info;
-        w.entries.reserve(tag.order.size());
         if (tag.expr) {
-            for (std::uint32_t r : tag.order)
-                w.entries.emplace_back(std::string(tag.keyOf(r)), r);
+            w.keys = tag.keys.data();
+            w.order = &tag.order;
         }
         out.push_back(std::move(w));
     }
@@ -1118,7 +1143,7 @@ void TableState::writeIndex()
         const bool lower = !ext.empty() && ext[1] == 'd';
         mdxPath = dbfPath.parent_path() / (dbfPath.stem().string() + (lower ? ".mdx" : ".MDX"));
     }
-    mdx::writeMdx(mdxPath, upperAscii(dbfPath.stem().string()), language, out);
+    mdx::writeMdxFlat(mdxPath, upperAscii(dbfPath.stem().string()), language, out);
     mdxDirty = false;
 }
 
