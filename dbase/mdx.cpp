@@ -159,8 +159,9 @@ bool isIdentifier(std::string_view s)
 class TreeReader {
 public:
     TreeReader(std::string_view bytes, int blockSize, const std::string& file, TagRead& tag, int itemLength,
-               int maxKeys)
-        : bytes_(bytes), blockSize_(blockSize), file_(file), tag_(tag), item_(itemLength), maxKeys_(maxKeys)
+               int maxKeys, bool flat)
+        : bytes_(bytes), blockSize_(blockSize), file_(file), tag_(tag), item_(itemLength), maxKeys_(maxKeys),
+          flat_(flat)
     {
     }
 
@@ -189,7 +190,10 @@ public:
                 if (record == 0)
                     throw Error(damaged(file_, "la etiqueta " + name + " contiene el registro 0"));
                 tag_.records.push_back(record);
-                tag_.keys.emplace_back(bytes_.substr(entry + 4, keyLength));
+                if (flat_)
+                    tag_.keyOffsets.push_back(entry + 4);
+                else
+                    tag_.keys.emplace_back(bytes_.substr(entry + 4, keyLength));
             }
             return;
         }
@@ -205,6 +209,7 @@ private:
     TagRead& tag_;
     int item_;
     int maxKeys_;
+    bool flat_;
     std::unordered_set<std::uint32_t> visited_;
 };
 
@@ -380,7 +385,17 @@ int compareKeys(KeyType type, std::uint8_t language, std::string_view a, std::st
         return compareNumeric(a, b);
     const std::uint8_t* weights = type == KeyType::Character ? collationWeights(language) : nullptr;
     const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
+    // Equal bytes weigh the same: skip the common start eight bytes at a time
+    // (neighbouring keys in a tag share long starts).
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
         int x = std::uint8_t(a[i]);
         int y = std::uint8_t(b[i]);
         if (weights) {
@@ -497,7 +512,9 @@ std::string KeyExpression::key(const char* record) const
 
 // ---- Reading files ----------------------------------------------------------------
 
-MdxRead parseMdx(std::string_view bytes, const std::string& file)
+namespace {
+
+MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat)
 {
     if (bytes.size() < std::size_t(kHeaderPages * kPage))
         throw Error(damaged(file, "es demasiado corto"));
@@ -539,11 +556,17 @@ MdxRead parseMdx(std::string_view bytes, const std::string& file)
             throw Error(damaged(file, "la etiqueta " + name + " tiene medidas de clave no válidas"));
         const std::string_view expr = bytes.substr(h + 24, 220);
         tag.info.expression = std::string(expr.substr(0, std::min(expr.find('\0'), expr.size())));
-        TreeReader(bytes, blockSize, file, tag, item, maxKeys).walk(root, 0);
+        TreeReader(bytes, blockSize, file, tag, item, maxKeys, flat).walk(root, 0);
         out.tags.push_back(std::move(tag));
     }
     return out;
 }
+
+}  // namespace
+
+MdxRead parseMdx(std::string_view bytes, const std::string& file) { return parseMdxWith(bytes, file, false); }
+
+MdxRead parseMdxFlat(std::string_view bytes, const std::string& file) { return parseMdxWith(bytes, file, true); }
 
 MdxRead readMdx(const std::filesystem::path& file)
 {

@@ -27,6 +27,8 @@ struct TagRead {
     TagInfo info;
     std::vector<std::uint32_t> records;
     std::vector<std::string> keys;  // keys[i] belongs to records[i]; each keyLength bytes
+    // parseMdxFlat only (keys stays empty): where key i starts in the parsed bytes.
+    std::vector<std::size_t> keyOffsets;
 };
 
 struct MdxRead {
@@ -38,6 +40,8 @@ struct MdxRead {
 // the file; it never reads out of bounds or loops.
 MdxRead readMdx(const std::filesystem::path& file);
 MdxRead parseMdx(std::string_view bytes, const std::string& fileNameForMessages);
+// The same without copying the keys: they stay in `bytes` (see keyOffsets).
+MdxRead parseMdxFlat(std::string_view bytes, const std::string& fileNameForMessages);
 
 // A tag to write: entries already sorted in tag order (descending tags
 // largest first; equal keys in ascending record order).

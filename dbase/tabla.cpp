@@ -596,14 +596,13 @@ void TableState::loadIndex()
     }
     mdx::MdxRead file;
     try {
-        file = mdx::parseMdx(std::string_view(bytes.data(), bytes.size()), mdxPath.string());
+        file = mdx::parseMdxFlat(std::string_view(bytes.data(), bytes.size()), mdxPath.string());
     } catch (const Error& e) {
         // The rows can still be read; without knowing the tags nothing may be
         // written, or the index would no longer match them.
         readOnlyReason = "La tabla " + name + " no se puede modificar: " + e.what();
         return;
     }
-    bytes.clear();
     if (file.language != 0 && file.language != language)
         mdxDirty = true;
     const auto kf = keyFields();
@@ -631,43 +630,54 @@ void TableState::loadIndex()
         tag.info.keyLength = tag.expr->keyLength();
         computeKeys(tag);
         const std::size_t len = std::size_t(tag.info.keyLength);
-        if (matches && t.records.size() == count && t.keys.size() == count) {
+        // Where neighbouring file keys compare equal (their own keys then too):
+        // such runs are put in record order below.
+        std::vector<std::size_t> equalAfter;
+        if (matches && t.records.size() == count && t.keyOffsets.size() == count) {
             std::vector<bool> seen(std::size_t(count) + 1, false);
+            auto fileKey = [&](std::size_t i) {
+                const std::size_t at = t.keyOffsets[i];
+                return at + len <= bytes.size() ? std::string_view(bytes.data() + at, len) : std::string_view();
+            };
             for (std::size_t i = 0; i < t.records.size() && matches; ++i) {
                 const std::uint32_t r = t.records[i];
-                if (r < 1 || r > count || seen[r] || t.keys[i].size() != len) {
+                const std::string_view key = fileKey(i);
+                if (r < 1 || r > count || seen[r] || key.size() != len) {
                     matches = false;
                     break;
                 }
                 seen[r] = true;
                 const std::string_view mine = tag.keyOf(r);
-                if (tag.info.type == mdx::KeyType::Character ? mine != t.keys[i]
-                                                             : mdx::compareKeys(tag.info.type, language, mine,
-                                                                                t.keys[i]) != 0)
+                if (tag.info.type == mdx::KeyType::Character ? mine != key
+                                                             : mdx::compareKeys(tag.info.type, language, mine, key) != 0)
                     matches = false;
                 else if (i > 0) {
-                    int k = mdx::compareKeys(tag.info.type, language, t.keys[i - 1], t.keys[i]);
+                    int k = mdx::compareKeys(tag.info.type, language, fileKey(i - 1), key);
                     if (tag.info.descending)
                         k = -k;
                     if (k > 0)
                         matches = false;
+                    else if (k == 0)
+                        equalAfter.push_back(i - 1);
                 }
             }
         } else {
             matches = false;
         }
         if (matches) {
-            // The file's order, with equal keys put in record order.
+            // The file's order, with equal keys put in record order. Own keys
+            // compare as the file's do: for character keys they are the same
+            // bytes, for the others they compared equal to them.
             tag.order = t.records;
-            std::size_t i = 0;
-            while (i < tag.order.size()) {
+            std::size_t e = 0;
+            while (e < equalAfter.size()) {
+                const std::size_t i = equalAfter[e];
                 std::size_t j = i + 1;
-                while (j < tag.order.size() &&
-                       mdx::compareKeys(tag.info.type, language, tag.keyOf(tag.order[i]), tag.keyOf(tag.order[j])) == 0)
+                while (e < equalAfter.size() && equalAfter[e] == j - 1) {
                     ++j;
-                if (j - i > 1)
-                    std::sort(tag.order.begin() + std::ptrdiff_t(i), tag.order.begin() + std::ptrdiff_t(j));
-                i = j;
+                    ++e;
+                }
+                std::sort(tag.order.begin() + std::ptrdiff_t(i), tag.order.begin() + std::ptrdiff_t(j));
             }
             tag.stale = false;
         } else {
