@@ -11,6 +11,7 @@
 #include "dbase/dbase.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -20,7 +21,6 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace dbase::mdx {
 
@@ -173,7 +173,9 @@ public:
         if (page < kHeaderPages || std::uint64_t(page) * kPage + std::uint64_t(blockSize_) > bytes_.size())
             throw Error(damaged(file_, "la etiqueta " + name + " apunta a una página que no existe (" +
                                            std::to_string(page) + ")"));
-        if (!visited_.insert(page).second)
+        if (visited_.empty())
+            visited_.assign(bytes_.size() / kPage + 1, 0);
+        if (std::exchange(visited_[page], 1) != 0)
             throw Error(damaged(file_, "la página " + std::to_string(page) + " aparece dos veces en la etiqueta " +
                                            name));
         const std::size_t at = std::size_t(page) * kPage;
@@ -210,7 +212,7 @@ private:
     int item_;
     int maxKeys_;
     bool flat_;
-    std::unordered_set<std::uint32_t> visited_;
+    std::vector<char> visited_;  // by page number (pages lie within the bytes)
 };
 
 // ---- Writing ----------------------------------------------------------------
@@ -514,7 +516,7 @@ std::string KeyExpression::key(const char* record) const
 
 namespace {
 
-MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat)
+MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat, std::size_t expectedKeys)
 {
     if (bytes.size() < std::size_t(kHeaderPages * kPage))
         throw Error(damaged(file, "es demasiado corto"));
@@ -556,6 +558,10 @@ MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat)
             throw Error(damaged(file, "la etiqueta " + name + " tiene medidas de clave no válidas"));
         const std::string_view expr = bytes.substr(h + 24, 220);
         tag.info.expression = std::string(expr.substr(0, std::min(expr.find('\0'), expr.size())));
+        if (flat) {
+            tag.records.reserve(expectedKeys);
+            tag.keyOffsets.reserve(expectedKeys);
+        }
         TreeReader(bytes, blockSize, file, tag, item, maxKeys, flat).walk(root, 0);
         out.tags.push_back(std::move(tag));
     }
@@ -564,9 +570,12 @@ MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat)
 
 }  // namespace
 
-MdxRead parseMdx(std::string_view bytes, const std::string& file) { return parseMdxWith(bytes, file, false); }
+MdxRead parseMdx(std::string_view bytes, const std::string& file) { return parseMdxWith(bytes, file, false, 0); }
 
-MdxRead parseMdxFlat(std::string_view bytes, const std::string& file) { return parseMdxWith(bytes, file, true); }
+MdxRead parseMdxFlat(std::string_view bytes, const std::string& file, std::size_t expectedKeys)
+{
+    return parseMdxWith(bytes, file, true, expectedKeys);
+}
 
 MdxRead readMdx(const std::filesystem::path& file)
 {

@@ -41,7 +41,8 @@ struct MdxRead {
 MdxRead readMdx(const std::filesystem::path& file);
 MdxRead parseMdx(std::string_view bytes, const std::string& fileNameForMessages);
 // The same without copying the keys: they stay in `bytes` (see keyOffsets).
-MdxRead parseMdxFlat(std::string_view bytes, const std::string& fileNameForMessages);
+// Room for expectedKeys entries per tag is made at once (the table's rows).
+MdxRead parseMdxFlat(std::string_view bytes, const std::string& fileNameForMessages, std::size_t expectedKeys = 0);
 
 // A tag to write: entries already sorted in tag order (descending tags
 // largest first; equal keys in ascending record order).

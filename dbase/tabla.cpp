@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,9 +141,29 @@ void put32(char* p, std::uint32_t v)
     p[3] = char((v >> 24) & 0xFF);
 }
 
+// Maps in one call the pages of a large buffer about to be filled: one fault
+// per page costs far more, above all under virtualisation. Only a hint: where
+// the kernel lacks it, the pages fault in as they are written.
+void prefault(char* p, std::size_t n)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    if (n < 16 * page)
+        return;
+    const std::uintptr_t from = (std::uintptr_t(p) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (std::uintptr_t(p) + n) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 // Reads exactly n bytes at off; false when the file is shorter.
 bool preadAll(int f, char* out, std::size_t n, std::uint64_t off)
 {
+    prefault(out, n);
     std::size_t done = 0;
     while (done < n) {
         const ssize_t got = ::pread(f, out + done, n - done, off_t(off + done));
@@ -565,6 +586,7 @@ void TableState::computeKeys(TagState& tag)
     const std::size_t len = std::size_t(tag.info.keyLength);
     preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
     tag.keys.resize(std::size_t(count) * len);
+    prefault(tag.keys.data(), tag.keys.size());
     for (std::uint32_t r = 1; r <= count; ++r)
         tag.keyInto(rec(r), tag.keys.data() + std::size_t(r - 1) * len);
 }
@@ -596,7 +618,7 @@ void TableState::loadIndex()
     }
     mdx::MdxRead file;
     try {
-        file = mdx::parseMdxFlat(std::string_view(bytes.data(), bytes.size()), mdxPath.string());
+        file = mdx::parseMdxFlat(std::string_view(bytes.data(), bytes.size()), mdxPath.string(), count);
     } catch (const Error& e) {
         // The rows can still be read; without knowing the tags nothing may be
         // written, or the index would no longer match them.
