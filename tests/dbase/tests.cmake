@@ -1,5 +1,5 @@
 # Checks of the dBASE engine against other programs' readers and writers, and a
-# run of the fuzz harnesses over their seed corpora.
+# run of the fuzz harnesses over their corpora.
 set(DBASE_REFERENCE_DIR ${CMAKE_SOURCE_DIR}/../shared/reference)
 set(DBASE_SAMPLES_DIR ${DBASE_REFERENCE_DIR}/samples)
 set(DBASE_COMPAT_DIR ${CMAKE_CURRENT_BINARY_DIR}/dbase-compat)

@@ -514,17 +514,17 @@ std::string keyText(const dbase::Cursor& c, const std::string& field) {
 }
 
 void sameOrder(const fs::path& dir, const std::string& table, const std::string& tag, const fs::path& list) {
-    const TagSpec* spec = nullptr;
+    const TagSpec* forma = nullptr;
     for (const auto& t : tagsOf(table))
-        if (t.tag == tag) spec = &t;
-    if (!spec) throw std::runtime_error("etiqueta desconocida " + tag);
+        if (t.tag == tag) forma = &t;
+    if (!forma) throw std::runtime_error("etiqueta desconocida " + tag);
     dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
     std::map<std::uint32_t, std::string> keyOf;
     std::vector<std::uint32_t> ours;
     c.setTag(tag);
     for (c.first(); !c.eof(); c.next()) {
         ours.push_back(c.recNo());
-        keyOf[c.recNo()] = keyText(c, spec->field);
+        keyOf[c.recNo()] = keyText(c, forma->field);
     }
     std::uint32_t physical = 0;
     {

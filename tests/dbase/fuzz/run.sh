@@ -2,7 +2,7 @@
 # Builds the dBASE engine's libFuzzer harnesses with clang (address and
 # undefined-behaviour sanitizers) and runs them.
 #
-#   run.sh --corpus OUT                 build into OUT, run each harness once over its seed corpus
+#   run.sh --corpus OUT                 build into OUT, run each harness once over its corpus
 #   run.sh --fuzz OUT [SECONDS] [H...]  fuzz for real (default 600 s per harness; H = dbf dbt mdx mdxraw);
 #                                       new inputs go to OUT/corpus-H, crashes to OUT/crash-H-*
 #
