@@ -146,8 +146,43 @@ struct Cursor::Impl {
         const std::size_t width = std::size_t(t->fields[std::size_t(f)].width);
         char* p = buf.data() + t->offsets[std::size_t(f)];
         const std::size_t n = std::min(bytes.size(), width);
-        std::memcpy(p, bytes.data(), n);
-        std::memset(p + n, ' ', width - n);
+        if (width >= 8 && width <= 64) {
+            // Blanks, then the value, in word-sized moves that stay inside
+            // the field (the last one overlapping): no library calls for the
+            // short fields that most rows are made of.
+            constexpr std::uint64_t blanks = 0x2020202020202020ull;
+            for (std::size_t i = 0; i + 8 <= width; i += 8)
+                std::memcpy(p + i, &blanks, 8);
+            std::memcpy(p + width - 8, &blanks, 8);
+            const char* s = bytes.data();
+            if (n >= 8) {
+                std::uint64_t w;
+                for (std::size_t i = 0; i + 8 <= n; i += 8) {
+                    std::memcpy(&w, s + i, 8);
+                    std::memcpy(p + i, &w, 8);
+                }
+                std::memcpy(&w, s + n - 8, 8);
+                std::memcpy(p + n - 8, &w, 8);
+            } else if (n >= 4) {
+                std::uint32_t a, b;
+                std::memcpy(&a, s, 4);
+                std::memcpy(&b, s + n - 4, 4);
+                std::memcpy(p, &a, 4);
+                std::memcpy(p + n - 4, &b, 4);
+            } else {
+                for (std::size_t i = 0; i < n; ++i)
+                    p[i] = s[i];
+            }
+        } else if (width < 8) {
+            std::size_t i = 0;
+            for (; i < n; ++i)
+                p[i] = bytes[i];
+            for (; i < width; ++i)
+                p[i] = ' ';
+        } else {
+            std::memcpy(p, bytes.data(), n);
+            std::memset(p + n, ' ', width - n);
+        }
         touched[std::size_t(f)] = 1;
     }
     void putRightAligned(int f, const std::string& text)
