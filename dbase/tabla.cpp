@@ -123,6 +123,25 @@ void writeWholeFile(const fs::path& file, const std::string& bytes)
         throwWriteError(file, errno);
 }
 
+// One fault per page costs far more than mapping a large buffer's pages in
+// one call, above all under virtualisation. Only a hint: where the kernel
+// lacks it, the pages fault in as they are written.
+void prefault(char* p, std::size_t n)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    if (n < 16 * page)
+        return;
+    const std::uintptr_t from = (std::uintptr_t(p) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (std::uintptr_t(p) + n) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 namespace {
 
 std::uint32_t get32(const char* p)
@@ -139,25 +158,6 @@ void put32(char* p, std::uint32_t v)
     p[1] = char((v >> 8) & 0xFF);
     p[2] = char((v >> 16) & 0xFF);
     p[3] = char((v >> 24) & 0xFF);
-}
-
-// Maps in one call the pages of a large buffer about to be filled: one fault
-// per page costs far more, above all under virtualisation. Only a hint: where
-// the kernel lacks it, the pages fault in as they are written.
-void prefault(char* p, std::size_t n)
-{
-#ifdef MADV_POPULATE_WRITE
-    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    if (n < 16 * page)
-        return;
-    const std::uintptr_t from = (std::uintptr_t(p) + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (std::uintptr_t(p) + n) & ~(page - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)n;
-#endif
 }
 
 // Reads exactly n bytes at off; false when the file is shorter.
@@ -586,7 +586,6 @@ void TableState::computeKeys(TagState& tag)
     const std::size_t len = std::size_t(tag.info.keyLength);
     preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
     tag.keys.resize(std::size_t(count) * len);
-    prefault(tag.keys.data(), tag.keys.size());
     for (std::uint32_t r = 1; r <= count; ++r)
         tag.keyInto(rec(r), tag.keys.data() + std::size_t(r - 1) * len);
 }
@@ -849,7 +848,7 @@ std::uint32_t TableState::appendRecord(const char* bytes)
     writeHeaderPrefix();
 
     count = r;
-    data.grow(1);
+    data.grow(1, true);
     std::memcpy(data.at(r - 1), bytes, recordLength);
     for (TagState& tag : tags) {
         const std::size_t len = std::size_t(tag.info.keyLength);

@@ -25,6 +25,9 @@
 
 namespace dbase {
 
+// Maps the pages of [p, p + n) in one call ahead of writing them (a hint).
+void prefault(char* p, std::size_t n);
+
 // A byte buffer that grows geometrically without clearing what it adds.
 class ByteBuffer {
 public:
@@ -37,6 +40,7 @@ public:
         if (n > cap_) {
             const std::size_t cap = std::max(n, cap_ * 2);
             std::unique_ptr<char[]> p(new char[cap]);
+            prefault(p.get(), cap);
             if (size_)
                 std::memcpy(p.get(), p_.get(), size_);
             p_ = std::move(p);
@@ -77,12 +81,17 @@ public:
     {
         return chunks_[index >> shift_].get() + std::size_t(index & mask_) * length_;
     }
-    // Room for n rows; their bytes are to be filled by the caller.
-    void grow(std::uint32_t n)
+    // Room for n rows; their bytes are to be filled by the caller. Rows
+    // arriving one by one (ahead) have a new chunk's pages mapped at once once
+    // the table is past its first chunk, rather than one by one.
+    void grow(std::uint32_t n, bool ahead = false)
     {
         const std::uint64_t total = std::uint64_t(size_) + n;
-        while ((std::uint64_t(chunks_.size()) << shift_) < total)
+        while ((std::uint64_t(chunks_.size()) << shift_) < total) {
             chunks_.emplace_back(new char[std::size_t(mask_ + 1) * length_]);
+            if (ahead && chunks_.size() > 1)
+                prefault(chunks_.back().get(), std::size_t(mask_ + 1) * length_);
+        }
         size_ = std::uint32_t(total);
     }
     std::uint32_t chunkRows() const { return mask_ + 1; }
