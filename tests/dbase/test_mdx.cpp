@@ -2,6 +2,7 @@
 // numeric keys, key expressions and damaged files.
 #include "dbase/dbase.h"
 #include "dbase/mdx.h"
+#include "comun/carpeta_temporal.h"
 
 #include <gtest/gtest.h>
 
@@ -59,21 +60,7 @@ std::uint32_t le32(std::string_view b, std::size_t at)
     return v;
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        path_ = fs::temp_directory_path() / ("test_mdx_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+using TempDir = prueba::CarpetaTemporal;
 
 // expected-order.txt: "## TABLE" then "tag NAME expr=... desc=... order: 1 2 3  (n keys)".
 std::map<std::string, std::map<std::string, std::vector<std::uint32_t>>> expectedOrders()

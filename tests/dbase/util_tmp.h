@@ -1,6 +1,8 @@
 // Temporary folders and raw file access for the engine's tests.
 #pragma once
 
+#include "comun/carpeta_temporal.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -11,30 +13,7 @@
 
 namespace dbtest {
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        static std::atomic<int> n{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("vorazo-dbase-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = prueba::CarpetaTemporal;
 
 inline std::string readFile(const std::filesystem::path& p)
 {

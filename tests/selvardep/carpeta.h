@@ -2,6 +2,8 @@
 // four tables, filled from plain lists.
 #pragma once
 
+#include "comun/carpeta_temporal.h"
+
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -38,27 +40,14 @@ struct Departamento {
     std::vector<AsigDeProf> filas;
 };
 
-class Carpeta {
+class Carpeta : public prueba::CarpetaTemporal {
 public:
-    Carpeta() {
-        static std::atomic<int> n{0};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("selvardep-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    ~Carpeta() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    Carpeta(const Carpeta&) = delete;
-    Carpeta& operator=(const Carpeta&) = delete;
-    const std::filesystem::path& dir() const { return dir_; }
+    Carpeta() : prueba::CarpetaTemporal("selvardep") {}
 
     void crea(const Departamento& d) {
-        selvardep::creaTablasDepartamento(dir_);
+        selvardep::creaTablasDepartamento(dir());
         {
-            dbase::Cursor c(dir_, "Depart");
+            dbase::Cursor c(dir(), "Depart");
             c.append();
             c.setString("DEPART", "Lengua");
             c.setInt("NDIAS", d.nDias);
@@ -67,7 +56,7 @@ public:
             c.post();
         }
         {
-            dbase::Cursor c(dir_, "Profe");
+            dbase::Cursor c(dir(), "Profe");
             for (const Profesor& p : d.profes) {
                 c.append();
                 c.setString("ABREV", p.abrev);
@@ -79,7 +68,7 @@ public:
             }
         }
         {
-            dbase::Cursor c(dir_, "asigdepart");
+            dbase::Cursor c(dir(), "asigdepart");
             for (const AsigDepart& a : d.asignaturas) {
                 c.append();
                 c.setString("ASIGTEXT", a.asig);
@@ -89,7 +78,7 @@ public:
             }
         }
         {
-            dbase::Cursor c(dir_, "AsigDeProf");
+            dbase::Cursor c(dir(), "AsigDeProf");
             for (const AsigDeProf& f : d.filas) {
                 c.append();
                 c.setString("ASIGTEXT", f.asig);
@@ -100,9 +89,6 @@ public:
             }
         }
     }
-
-private:
-    std::filesystem::path dir_;
 };
 
 // A value of the row whose `clave` field equals `valor`, read through a fresh cursor.

@@ -4,6 +4,7 @@
 #include "aplicacion_prueba.h"
 #include "widgets/rejilla_datos.h"
 #include "widgets/textos.h"
+#include "comun/carpeta_temporal.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -23,22 +24,7 @@ using widgets::RejillaDatos;
 
 namespace {
 
-class CarpetaTemporal {
-public:
-    CarpetaTemporal() {
-        std::random_device r;
-        ruta_ = fs::temp_directory_path() / ("rejilla_" + std::to_string(r()));
-        fs::create_directories(ruta_);
-    }
-    ~CarpetaTemporal() {
-        std::error_code e;
-        fs::remove_all(ruta_, e);
-    }
-    const fs::path& ruta() const { return ruta_; }
-
-private:
-    fs::path ruta_;
-};
+using prueba::CarpetaTemporal;
 
 // A list table like the programs' own: numbered lines, a code, a name, a flag.
 void creaLista(const fs::path& dir, const std::vector<std::tuple<int, std::string, std::string, bool>>& filas) {

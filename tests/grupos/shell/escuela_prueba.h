@@ -2,6 +2,8 @@
 // small school in the exchange folder and a plain read of any table.
 #pragma once
 
+#include "comun/carpeta_temporal.h"
+
 #include "dbase/dbase.h"
 #include "grupos/shell/dialogos.h"
 #include "tools/demo_escuela.h"
@@ -24,25 +26,7 @@ namespace prueba_intercambio {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class CarpetaTemporal {
-public:
-    CarpetaTemporal() {
-        static std::atomic<int> n{0};
-        ruta_ = fs::temp_directory_path() /
-                ("vorazo_intercambio_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(ruta_);
-        fs::create_directories(ruta_);
-    }
-    ~CarpetaTemporal() {
-        std::error_code ec;
-        fs::remove_all(ruta_, ec);
-    }
-    const fs::path& ruta() const { return ruta_; }
-
-private:
-    fs::path ruta_;
-};
+using CarpetaTemporal = prueba::CarpetaTemporal;
 
 // Answers the questions from a script and records what was shown.
 class DialogosGuion : public vorazo::Dialogos {

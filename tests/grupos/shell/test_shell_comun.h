@@ -2,6 +2,8 @@
 // to the user's questions and the application object for the windows.
 #pragma once
 
+#include "comun/carpeta_temporal.h"
+
 #include "dbase/dbase.h"
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/dialogos.h"
@@ -25,23 +27,10 @@ namespace prueba_shell {
 
 namespace fs = std::filesystem;
 
-class Carpeta {
+// A temporary program folder; the exchange folder is its VTEMP sub-folder.
+class Carpeta : public prueba::CarpetaTemporal {
 public:
-    Carpeta() {
-        static std::atomic<int> n{0};
-        ruta_ = fs::temp_directory_path() / ("vorazo_shell_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(ruta_);
-        fs::create_directories(ruta_);
-        ::setenv("VORAZO_VTEMP", (ruta_ / "VTEMP").c_str(), 1);
-    }
-    ~Carpeta() {
-        std::error_code ec;
-        fs::remove_all(ruta_, ec);
-    }
-    const fs::path& ruta() const { return ruta_; }
-
-private:
-    fs::path ruta_;
+    Carpeta() : prueba::CarpetaTemporal("vorazo_shell") { ::setenv("VORAZO_VTEMP", (ruta() / "VTEMP").c_str(), 1); }
 };
 
 // Answers the questions from a script and keeps every notice shown.
