@@ -627,10 +627,30 @@ void TableState::loadIndex()
     if (file.language != 0 && file.language != language)
         mdxDirty = true;
     const auto kf = keyFields();
-    for (const mdx::TagRead& t : file.tags) {
-        TagState tag;
-        tag.info = t.info;
-        tag.expr = mdx::KeyExpression::parse(t.info.expression, kf, language);
+    // Every tag's own keys in one pass over the rows: each row is brought from
+    // memory once, not once per tag.
+    std::vector<TagState> read(file.tags.size());
+    std::vector<TagState*> computed;
+    for (std::size_t i = 0; i < file.tags.size(); ++i) {
+        TagState& tag = read[i];
+        tag.info = file.tags[i].info;
+        tag.expr = mdx::KeyExpression::parse(tag.info.expression, kf, language);
+        if (!tag.expr)
+            continue;
+        tag.info.type = tag.expr->type();
+        tag.info.keyLength = tag.expr->keyLength();
+        preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
+        tag.keys.resize(std::size_t(count) * std::size_t(tag.info.keyLength));
+        computed.push_back(&tag);
+    }
+    for (std::uint32_t r = 1; r <= count && !computed.empty(); ++r) {
+        const char* row = rec(r);
+        for (TagState* tag : computed)
+            tag->keyInto(row, tag->keys.data() + std::size_t(r - 1) * std::size_t(tag->info.keyLength));
+    }
+    for (std::size_t ti = 0; ti < file.tags.size(); ++ti) {
+        const mdx::TagRead& t = file.tags[ti];
+        TagState& tag = read[ti];
         if (!tag.expr) {
             if (readOnlyReason.empty())
                 readOnlyReason = "La tabla " + name + " no se puede modificar: la expresión «" + t.info.expression +
@@ -647,9 +667,6 @@ void TableState::loadIndex()
             continue;
         }
         bool matches = tag.expr->type() == t.info.type && tag.expr->keyLength() == t.info.keyLength;
-        tag.info.type = tag.expr->type();
-        tag.info.keyLength = tag.expr->keyLength();
-        computeKeys(tag);
         const std::size_t len = std::size_t(tag.info.keyLength);
         // Where neighbouring file keys compare equal (their own keys then too):
         // such runs are put in record order below.
