@@ -365,6 +365,45 @@ std::string numericKey(std::string_view fieldText)
     return key;
 }
 
+bool plainIntegerKey(std::string_view fieldText, char* out)
+{
+    std::size_t b = 0, e = fieldText.size();
+    while (b < e && fieldText[b] == ' ')
+        ++b;
+    while (e > b && fieldText[e - 1] == ' ')
+        --e;
+    bool negative = false;
+    if (b < e && fieldText[b] == '-') {
+        negative = true;
+        ++b;
+    }
+    if (b == e || e - b > 20)
+        return false;
+    for (std::size_t i = b; i < e; ++i)
+        if (fieldText[i] < '0' || fieldText[i] > '9')
+            return false;
+    while (b < e && fieldText[b] == '0')
+        ++b;
+    std::memset(out, 0, kNumericKeyLength);
+    if (b == e) {  // zero, whatever its sign
+        out[0] = char(0x34);
+        out[1] = char(0x01);
+        return true;
+    }
+    const int exponent = int(e - b);
+    std::size_t last = e;
+    while (fieldText[last - 1] == '0')
+        --last;
+    const std::size_t digits = last - b;
+    out[0] = char(0x34 + exponent);
+    out[1] = char(0x01 | (int(digits) << 2) | (negative ? 0x80 : 0));
+    for (std::size_t i = 0; i < digits; ++i) {
+        const int d = fieldText[b + i] - '0';
+        out[2 + i / 2] = char(std::uint8_t(out[2 + i / 2]) | (i % 2 == 0 ? d << 4 : d));
+    }
+    return true;
+}
+
 double numericKeyValue(std::string_view key)
 {
     if (key.size() < kNumericKeyLength || numericSign(key) == 0)

@@ -71,6 +71,10 @@ void writeMdxFlat(const std::filesystem::path& file, std::string_view tableBaseN
 // ("  -3.75"); blank text gives the key of 0.
 std::string numericKey(std::string_view fieldText);
 double numericKeyValue(std::string_view key);
+// The same key written to out (12 bytes) without allocating, for the usual
+// text of a whole number ("   -42"); false (out untouched)
+// for any other text, which numericKey handles.
+bool plainIntegerKey(std::string_view fieldText, char* out);
 
 // Collation of character keys for a language driver byte: 256 weights, or
 // nullptr for plain unsigned byte order.

@@ -212,6 +212,9 @@ void TagState::keyInto(const char* record, char* out) const
         }
         return;
     }
+    if (numericOffset >= 0 && info.keyLength == 12 &&
+        mdx::plainIntegerKey(std::string_view(record + numericOffset, std::size_t(numericWidth)), out))
+        return;
     const std::string k = numericOffset >= 0
                               ? mdx::numericKey(std::string_view(record + numericOffset, std::size_t(numericWidth)))
                               : expr->key(record);
