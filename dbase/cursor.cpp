@@ -367,9 +367,11 @@ struct Cursor::Impl {
     {
         view.clear();
         const std::uint32_t n = t->count;
+        // Room for every row at once, its pages mapped in one call.
+        view.reserve(n);
+        prefault(reinterpret_cast<char*>(view.data()), std::size_t(n) * sizeof(std::uint32_t));
         switch (kind) {
         case Kind::Record:
-            view.reserve(n);
             if (compiled.empty() && t->deletedCount == 0) {
                 for (std::uint32_t r = 1; r <= n; ++r)
                     view.push_back(r);  // every row: no need to look at them
@@ -382,7 +384,6 @@ struct Cursor::Impl {
         case Kind::Tag: {
             TagState& tag = t->tags[std::size_t(tagIdx)];
             t->ensureSorted(tag);
-            view.reserve(tag.order.size());
             for (std::uint32_t r : tag.order)
                 if (passes(r))
                     view.push_back(r);

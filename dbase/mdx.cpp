@@ -9,6 +9,7 @@
 #include "dbase/mdx.h"
 
 #include "dbase/dbase.h"
+#include "dbase/tabla.h"
 
 #include <algorithm>
 #include <utility>
@@ -600,6 +601,8 @@ MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat,
         if (flat) {
             tag.records.reserve(expectedKeys);
             tag.keyOffsets.reserve(expectedKeys);
+            prefault(reinterpret_cast<char*>(tag.records.data()), expectedKeys * sizeof(std::uint32_t));
+            prefault(reinterpret_cast<char*>(tag.keyOffsets.data()), expectedKeys * sizeof(std::size_t));
         }
         TreeReader(bytes, blockSize, file, tag, item, maxKeys, flat).walk(root, 0);
         out.tags.push_back(std::move(tag));

@@ -652,7 +652,7 @@ void TableState::loadIndex()
             tag->keyInto(row, tag->keys.data() + std::size_t(r - 1) * std::size_t(tag->info.keyLength));
     }
     for (std::size_t ti = 0; ti < file.tags.size(); ++ti) {
-        const mdx::TagRead& t = file.tags[ti];
+        mdx::TagRead& t = file.tags[ti];
         TagState& tag = read[ti];
         if (!tag.expr) {
             if (readOnlyReason.empty())
@@ -709,7 +709,7 @@ void TableState::loadIndex()
             // The file's order, with equal keys put in record order. Own keys
             // compare as the file's do: for character keys they are the same
             // bytes, for the others they compared equal to them.
-            tag.order = t.records;
+            tag.order = std::move(t.records);
             std::size_t e = 0;
             while (e < equalAfter.size()) {
                 const std::size_t i = equalAfter[e];
