@@ -664,7 +664,23 @@ void writeMdxFrom(const std::filesystem::path& file, std::string_view tableBaseN
 
     // Blocks take pages in increasing order after the tag headers: each is
     // built in place at the end of the file's bytes.
-    std::string out(std::size_t(nextPage) * kPage, '\0');
+    // The blocks every tag's tree will take, counted ahead so that the
+    // file's bytes are allocated once instead of growing block by block.
+    std::size_t pages = nextPage;
+    for (std::size_t t = 0; t < tagCount; ++t) {
+        const BuiltTag& b = built[t];
+        const std::size_t perLeaf = b.maxKeys > 2 ? std::size_t(b.maxKeys - 1) : std::size_t(b.maxKeys);
+        std::size_t level = std::max<std::size_t>(splitEven(tags.size(t), perLeaf).size(), 1);
+        pages += level * kPagesPerBlock;
+        while (level > 1) {
+            level = splitEven(level, std::size_t(b.maxKeys)).size();
+            pages += level * kPagesPerBlock;
+        }
+    }
+    std::string out;
+    out.reserve(pages * kPage);
+    prefault(out.data(), pages * kPage);
+    out.resize(std::size_t(nextPage) * kPage, '\0');
     auto newBlock = [&]() {
         const std::uint32_t page = nextPage;
         nextPage += kPagesPerBlock;
