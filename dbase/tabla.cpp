@@ -1158,65 +1158,86 @@ void TableState::ensureSorted(TagState& tag)
     tag.order.resize(count);
     for (std::uint32_t r = 1; r <= count; ++r)
         tag.order[r - 1] = r;
-    // Sort on keys rewritten so that plain byte order is the tag's order.
+    // Sort on keys rewritten so that plain byte order is the tag's order: the
+    // first sixteen rewritten bytes, as two big-endian numbers, decide most
+    // comparisons; the rest of the key, rewritten as it is compared, then the
+    // record number, settle ties.
     const std::size_t len = std::size_t(tag.info.keyLength);
-    std::string transformed;
     const char* k = tag.keys.data();
     const std::uint8_t* weights =
         tag.info.type == mdx::KeyType::Character ? mdx::collationWeights(language) : nullptr;
-    if (weights) {
-        transformed.resize(tag.keys.size());
-        for (std::size_t i = 0; i < tag.keys.size(); ++i)
-            transformed[i] = char(weights[std::uint8_t(tag.keys[i])]);
-        k = transformed.data();
-    } else if (tag.info.type == mdx::KeyType::Numeric && len == 12) {
-        transformed.assign(tag.keys.size(), '\0');
-        for (std::size_t at = 0; at < tag.keys.size(); at += 12) {
-            const char* in = tag.keys.data() + at;
-            char* out = transformed.data() + at;
+    const bool numeric = tag.info.type == mdx::KeyType::Numeric && len == 12;
+    auto rewriteHead = [&](const char* in, std::uint8_t* out) {  // 16 bytes out
+        std::memset(out, 0, 16);
+        if (numeric) {
             const int digits = std::min((std::uint8_t(in[1]) >> 2) & 0x1F, 20);
             if (digits == 0) {
                 out[0] = 1;  // zero
-                continue;
+                return;
             }
             const bool negative = (std::uint8_t(in[1]) & 0x80) != 0;
             out[0] = negative ? 0 : 2;
-            out[1] = char(negative ? 255 - std::uint8_t(in[0]) : std::uint8_t(in[0]));
+            out[1] = std::uint8_t(negative ? 255 - std::uint8_t(in[0]) : std::uint8_t(in[0]));
             for (int i = 0; i < 10; ++i) {
                 std::uint8_t b = std::uint8_t(in[2 + i]);
                 if (2 * i >= digits)
                     b = 0;
                 else if (2 * i + 1 >= digits)
                     b &= 0xF0;
-                out[2 + i] = char(negative ? 255 - b : b);
+                out[2 + i] = std::uint8_t(negative ? 255 - b : b);
             }
+            return;
         }
-        k = transformed.data();
-    }
-    // The first eight key bytes as a big-endian number decide most
-    // comparisons without touching the keys again; the rest of the key, then
-    // the record number, settle ties.
+        const std::size_t head = std::min<std::size_t>(len, 16);
+        for (std::size_t i = 0; i < head; ++i)
+            out[i] = weights ? weights[std::uint8_t(in[i])] : std::uint8_t(in[i]);
+    };
+    // Bytes 16.. of two keys, compared rewritten; equal bytes weigh the same.
+    auto compareRest = [&](const char* x, const char* y) {
+        std::size_t i = 16;
+        for (; i + 8 <= len; i += 8) {
+            std::uint64_t u, v;
+            std::memcpy(&u, x + i, 8);
+            std::memcpy(&v, y + i, 8);
+            if (u != v)
+                break;
+        }
+        for (; i < len; ++i) {
+            int c = std::uint8_t(x[i]);
+            int d = std::uint8_t(y[i]);
+            if (weights) {
+                c = weights[c];
+                d = weights[d];
+            }
+            if (c != d)
+                return c < d ? -1 : 1;
+        }
+        return 0;
+    };
     const bool desc = tag.info.descending;
     struct Item {
-        std::uint64_t prefix;
+        std::uint64_t first, second;
         std::uint32_t record;
     };
-    const std::size_t head = std::min<std::size_t>(len, 8);
     std::vector<Item> items(count);
     for (std::uint32_t r = 1; r <= count; ++r) {
-        const char* key = k + std::size_t(r - 1) * len;
-        std::uint64_t p = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            p = (p << 8) | (i < head ? std::uint8_t(key[i]) : 0u);
-        items[r - 1] = {desc ? ~p : p, r};
+        std::uint8_t head[16];
+        rewriteHead(k + std::size_t(r - 1) * len, head);
+        std::uint64_t p = 0, q = 0;
+        for (int i = 0; i < 8; ++i) {
+            p = (p << 8) | head[i];
+            q = (q << 8) | head[8 + i];
+        }
+        items[r - 1] = {desc ? ~p : p, desc ? ~q : q, r};
     }
-    const std::size_t rest = len - head;
+    const bool rest = !numeric && len > 16;
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (rest > 0) {
-            int c = std::memcmp(k + std::size_t(a.record - 1) * len + head, k + std::size_t(b.record - 1) * len + head,
-                                rest);
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (a.second != b.second)
+            return a.second < b.second;
+        if (rest) {
+            int c = compareRest(k + std::size_t(a.record - 1) * len, k + std::size_t(b.record - 1) * len);
             if (desc)
                 c = -c;
             if (c != 0)
