@@ -144,56 +144,6 @@ void prefault(char* p, std::size_t n)
 
 namespace {
 
-struct BlockPool {
-    std::mutex mutex;
-    std::vector<std::pair<std::size_t, std::unique_ptr<char[]>>> blocks;
-    std::size_t bytes = 0;
-    static constexpr std::size_t kMostBytes = std::size_t(64) << 20;
-};
-
-BlockPool& blockPool()
-{
-    static BlockPool* pool = new BlockPool;  // never destroyed: tables may close during exit
-    return *pool;
-}
-
-}  // namespace
-
-std::unique_ptr<char[]> takeBlock(std::size_t size)
-{
-    BlockPool& pool = blockPool();
-    {
-        std::lock_guard<std::mutex> guard(pool.mutex);
-        for (std::size_t i = pool.blocks.size(); i-- > 0;)
-            if (pool.blocks[i].first == size) {
-                std::unique_ptr<char[]> b = std::move(pool.blocks[i].second);
-                pool.blocks.erase(pool.blocks.begin() + std::ptrdiff_t(i));
-                pool.bytes -= size;
-                return b;
-            }
-    }
-    return std::unique_ptr<char[]>(new char[size]);
-}
-
-void keepBlock(std::unique_ptr<char[]> block, std::size_t size)
-{
-    if (!block || size < (std::size_t(64) << 10) || size > BlockPool::kMostBytes)
-        return;  // small blocks: the allocator reuses them well by itself
-    BlockPool& pool = blockPool();
-    std::lock_guard<std::mutex> guard(pool.mutex);
-    // The oldest blocks make room for the newest.
-    std::size_t drop = 0;
-    std::size_t dropped = 0;
-    while (pool.bytes - dropped + size > BlockPool::kMostBytes)
-        dropped += pool.blocks[drop++].first;
-    pool.blocks.erase(pool.blocks.begin(), pool.blocks.begin() + std::ptrdiff_t(drop));
-    pool.bytes -= dropped;
-    pool.blocks.emplace_back(size, std::move(block));
-    pool.bytes += size;
-}
-
-namespace {
-
 std::uint32_t get32(const char* p)
 {
     return std::uint32_t(std::uint8_t(p[0])) | std::uint32_t(std::uint8_t(p[1])) << 8 |
@@ -649,21 +599,8 @@ void TableState::loadIndex()
     if (!found)
         return;  // the tags are unknown without the file: open without them
     mdxPath = *found;
-    // One read of the whole file, then the index module parses it. The
-    // buffer is handed on to the next table opened (see takeBlock).
-    struct FileBytes {
-        std::unique_ptr<char[]> block;
-        std::size_t n = 0;
-        ~FileBytes() { keepBlock(std::move(block), n); }
-        void resize(std::size_t size)
-        {
-            block = takeBlock(size);
-            n = size;
-        }
-        char* data() { return block.get(); }
-        const char* data() const { return block.get(); }
-        std::size_t size() const { return n; }
-    } bytes;
+    // One read of the whole file, then the index module parses it.
+    ByteBuffer bytes;
     {
         const int f = ::open(mdxPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (f < 0) {

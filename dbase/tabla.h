@@ -25,22 +25,12 @@
 
 namespace dbase {
 
-// Large blocks of closed tables, kept (up to a bound) for the next table
-// opened: a large table then reuses memory already mapped instead of having
-// the system hand it over, and clear, again page by page.
-std::unique_ptr<char[]> takeBlock(std::size_t size);
-void keepBlock(std::unique_ptr<char[]> block, std::size_t size);
-
 // Maps the pages of [p, p + n) in one call ahead of writing them (a hint).
 void prefault(char* p, std::size_t n);
 
 // A byte buffer that grows geometrically without clearing what it adds.
 class ByteBuffer {
 public:
-    ByteBuffer() = default;
-    ByteBuffer(ByteBuffer&&) = default;
-    ByteBuffer& operator=(ByteBuffer&&) = default;
-    ~ByteBuffer() { keepBlock(std::move(p_), cap_); }
     char* data() { return p_.get(); }
     const char* data() const { return p_.get(); }
     std::size_t size() const { return size_; }
@@ -49,7 +39,7 @@ public:
     {
         if (n > cap_) {
             const std::size_t cap = std::max(n, cap_ * 2);
-            std::unique_ptr<char[]> p = takeBlock(cap);
+            std::unique_ptr<char[]> p(new char[cap]);
             prefault(p.get(), cap);
             if (size_)
                 std::memcpy(p.get(), p_.get(), size_);
@@ -73,13 +63,9 @@ private:
 // Rows in fixed-size chunks: appending never moves the rows already held.
 class RowStore {
 public:
-    RowStore() = default;
-    RowStore(RowStore&&) = default;
-    RowStore& operator=(RowStore&&) = default;
-    ~RowStore() { release(); }
     void reset(std::uint32_t recordLength)
     {
-        release();
+        chunks_.clear();
         length_ = recordLength;
         std::uint32_t per = 16;
         while (per * 2 * std::size_t(recordLength) <= (std::size_t(1) << 20))
@@ -102,7 +88,7 @@ public:
     {
         const std::uint64_t total = std::uint64_t(size_) + n;
         while ((std::uint64_t(chunks_.size()) << shift_) < total) {
-            chunks_.push_back(takeBlock(std::size_t(mask_ + 1) * length_));
+            chunks_.emplace_back(new char[std::size_t(mask_ + 1) * length_]);
             if (ahead && chunks_.size() > 1)
                 prefault(chunks_.back().get(), std::size_t(mask_ + 1) * length_);
         }
@@ -113,14 +99,6 @@ public:
     void clear() { reset(length_); }
 
 private:
-    void release()
-    {
-        for (auto& c : chunks_)
-            if (c)
-                keepBlock(std::move(c), std::size_t(mask_ + 1) * length_);
-        chunks_.clear();
-    }
-
     std::vector<std::unique_ptr<char[]>> chunks_;
     std::uint32_t length_ = 1;
     std::uint32_t shift_ = 4;
