@@ -5,4 +5,14 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+# Every check must run here: a missing tool or missing sample tables fail the
+# check that needs them (a plain `ctest` skips it), and a test that still did
+# not run fails the command.
+export VORAZO_NO_SKIP=1
+log=build/ctest-salida.txt
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 2>&1 | tee "$log"
+if grep -q '^The following tests did not run:' "$log"; then
+  echo "FALLO: pruebas que no se hicieron:" >&2
+  sed -n '/^The following tests did not run:/,/^$/p' "$log" | tail -n +2 >&2
+  exit 1
+fi

@@ -28,6 +28,10 @@ if(FPC_EXECUTABLE AND EXISTS ${DBASE_SAMPLES_DIR}/tools/tdbfcheck.pas)
     list(APPEND _tdbf_tools ${DBASE_COMPAT_DIR}/${_tool})
   endforeach()
   add_custom_target(dbase_tdbf_tools ALL DEPENDS ${_tdbf_tools})
+elseif(NOT FPC_EXECUTABLE)
+  message(STATUS "Sin fpc: no se compilan tdbfcheck ni tdbfappend; dbase_compat_readers no podrá hacerse")
+else()
+  message(STATUS "No está ${DBASE_SAMPLES_DIR}/tools/tdbfcheck.pas: dbase_compat_readers no podrá hacerse")
 endif()
 
 add_test(NAME dbase_compat_readers

@@ -6,18 +6,32 @@
 #   compat.sh WORK DBASE_COMPAT TDBFCHECK TDBFAPPEND SAMPLES
 #
 # Exit 0 when all agree, 1 on a difference (the differing lines are printed),
-# 77 when a reader is not installed.
+# 77 when a reader or the sample tables are missing; with VORAZO_NO_SKIP set
+# (the test command sets it) a missing one is a failure instead.
 set -u
 WORK=$1 COMPAT=$2 TDBFCHECK=$3 TDBFAPPEND=$4 SAMPLES=$5
 ADDED=200
 
-for tool in dbf_dump index_dump iconv timeout diff "$TDBFCHECK" "$TDBFAPPEND"; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: falta $tool"; exit 77; }
+# cannot_run WHY: the check cannot run (WHY names what is missing).
+cannot_run() {
+  if [ -n "${VORAZO_NO_SKIP:-}" ]; then
+    echo "FALLO: $* (VORAZO_NO_SKIP: toda comprobación debe hacerse)"
+    exit 1
+  fi
+  echo "SKIP: $*"
+  exit 77
+}
+
+for tool in dbf_dump index_dump iconv timeout diff; do
+  command -v "$tool" >/dev/null 2>&1 || cannot_run "falta $tool"
+done
+for tool in "$TDBFCHECK" "$TDBFAPPEND"; do
+  [ -x "$tool" ] || cannot_run "falta $(basename "$tool") de TDbf (lo compila fpc al configurar, con las fuentes de $SAMPLES/tools)"
 done
 [ -x "$COMPAT" ] || { echo "FALLO: no está $COMPAT (¿falló la compilación?)"; exit 1; }
 # The checks run from other folders: make the paths absolute.
 TDBFCHECK=$(readlink -f "$TDBFCHECK") TDBFAPPEND=$(readlink -f "$TDBFAPPEND") COMPAT=$(readlink -f "$COMPAT")
-[ -d "$SAMPLES/reference-writer" ] || { echo "SKIP: no están las tablas de muestra en $SAMPLES"; exit 77; }
+[ -d "$SAMPLES/reference-writer" ] || cannot_run "faltan las tablas de muestra en $SAMPLES"
 
 rm -rf "$WORK" && mkdir -p "$WORK" || exit 1
 TABLES=$WORK/tables

@@ -7,7 +7,8 @@
 #                                       new inputs go to OUT/corpus-H, crashes to OUT/crash-H-*
 #
 # Exit 0 when no harness found anything, 1 on a finding or a build failure,
-# 77 when clang's libFuzzer is not installed.
+# 77 when clang's libFuzzer is not installed (1 with VORAZO_NO_SKIP set, as the
+# test command sets it).
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "${DBASE_FUZZ_ROOT:-$HERE/../../..}" && pwd)  # DBASE_FUZZ_ROOT: fuzz a copy of the sources
@@ -23,15 +24,21 @@ HARNESSES=("$@")
 [ ${#HARNESSES[@]} -eq 0 ] && HARNESSES=(dbf dbt mdx mdxraw)
 mkdir -p "$OUT/obj" && OUT=$(cd "$OUT" && pwd) || exit 1
 
-CXX=${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}
-if [ -z "$CXX" ]; then
-  echo "SKIP: no hay clang++"
+# cannot_run WHY: the harnesses cannot run (WHY names what is missing).
+cannot_run() {
+  if [ -n "${VORAZO_NO_SKIP:-}" ]; then
+    echo "FALLO: $* (VORAZO_NO_SKIP: toda comprobación debe hacerse)"
+    exit 1
+  fi
+  echo "SKIP: $*"
   exit 77
-fi
+}
+
+CXX=${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}
+[ -n "$CXX" ] || cannot_run "falta clang++ (paquete clang)"
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$OUT/probe.cpp"
 if ! "$CXX" -fsanitize=fuzzer "$OUT/probe.cpp" -o "$OUT/probe" 2>"$OUT/probe.log"; then
-  echo "SKIP: clang++ sin libFuzzer (paquete libclang-rt-*-dev)"
-  exit 77
+  cannot_run "falta libFuzzer para $CXX (paquete libclang-rt-14-dev)"
 fi
 
 FLAGS=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
@@ -87,6 +94,7 @@ done
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
 status=0
 for h in "${HARNESSES[@]}"; do
   log=$OUT/$h.log

@@ -1,6 +1,8 @@
 // Export of the data folder to the exchange folder, and its dialog.
 #include "escuela_prueba.h"
 
+#include "comun/herramientas.h"
+
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/capacidades.h"
 #include "grupos/shell/catalogo.h"
@@ -255,7 +257,7 @@ TEST_F(Exportar, ActualizaAnadeYConservaLosCamposAjenos) {
 // After an export every exchange table (and the copies) still reads in an
 // independent reader, with every field, the foreign ones included.
 TEST_F(Exportar, UnLectorIndependienteLeeLoExportado) {
-    if (std::system("command -v dbf_dump >/dev/null 2>&1") != 0) GTEST_SKIP() << "falta dbf_dump (libdbd-xbase-perl)";
+    PRUEBA_NECESITA_PROGRAMA("dbf_dump", "libdbd-xbase-perl");
     anade(dir, "PROF", {{"N", "3"}, {"ABREV", "NUE"}, {"NOMBRE", "Núñez, Begoña"}, {"DEPART", "Música"}});
     anade(dir, "TIPGRUP", {{"TNC", "MESO1"}, {"GRUPO", "A"}, {"TNCG", "MESO1A"}});
     anade(vtemp, "grupost", {{"ABREV", "VIEJO"}});
