@@ -254,15 +254,7 @@ TEST_F(CursorTest, MultiFieldOrderUsesCollationAndNumbers)
     c.setOrder({"NOTA"});
     EXPECT_EQ(walk(c), (Recs{5, 2, 3, 1, 4}));  // -1 first: numbers by value
     c.setOrder({"NOMBRE"});
-    Recs want{1, 2, 3, 4, 5};
-    std::vector<std::string> names(6);
-    for (c.first(); !c.eof(); c.next())
-        names[c.recNo()] = c.getString("NOMBRE");
-    auto padded = [&](std::uint32_t r) { return names[r] + std::string(10 - names[r].size(), ' '); };
-    std::stable_sort(want.begin(), want.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return dbase::mdx::compareKeys(dbase::mdx::KeyType::Character, 0x59, padded(a), padded(b)) < 0;
-    });
-    EXPECT_EQ(walk(c), want);
+    EXPECT_EQ(walk(c), (Recs{4, 2, 5, 1, 3}));  // ana, Ana, Bea, Eva, Luis: the Spanish collation
     // Posts keep the order.
     c.first();
     c.edit();

@@ -451,20 +451,9 @@ TEST(TablaColacion, TagsFollowTheSpanishCollation)
         for (std::size_t i = 0; i < names.size(); ++i)
             dbtest::addRows(c, {{int(i), names[i], "", 0}});
     }
-    std::vector<std::uint32_t> want;
-    for (std::uint32_t r = 1; r <= names.size(); ++r)
-        want.push_back(r);
-    // The keys as the file holds them: cp1252, blank-padded to the width.
-    std::vector<std::string> keys;
-    {
-        const std::string b = dbtest::readFile(dir / "NOMASG.DBF");
-        const std::size_t hl = dbtest::le16(b, 8), rl = dbtest::le16(b, 10);
-        for (std::uint32_t r = 1; r <= names.size(); ++r)
-            keys.push_back(b.substr(hl + (r - 1) * rl + 7, 10));
-    }
-    std::stable_sort(want.begin(), want.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return dbase::mdx::compareKeys(dbase::mdx::KeyType::Character, 0x59, keys[a - 1], keys[b - 1]) < 0;
-    });
+    // Blank first, then letter by letter: lower case, upper case, accented,
+    // ñ after n; a shorter key before a longer one that starts with it.
+    const std::vector<std::uint32_t> want = {8, 11, 3, 2, 1, 7, 6, 5, 10, 9, 4};
     EXPECT_EQ(diskOrder(dir / "NOMASG.MDX", "NOMBRE"), want);
     dbase::Cursor c(dir.path(), "nomasg");
     c.setTag("NOMBRE");

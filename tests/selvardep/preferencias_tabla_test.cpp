@@ -50,8 +50,8 @@ TEST(PreferenciasTabla, CargaSetentaCaracteresConYSinMediasHoras) {
         Departamento d;
         d.usarMH = usarMH;
         std::string s(70, '.');
-        s[IndiceCelda(1, 5, 7)] = 'x';  // day 3, hour 2, second half
-        s[IndiceCelda(6, 8, 7)] = 'z';  // day 5, hour 7, first half
+        s[31] = 'x';  // day 3, hour 2, second half: 2 days of 7 hours x 2 halves, + 2 + 1
+        s[68] = 'z';  // day 5, hour 7, first half: 4 x 14 + 6 x 2
         d.profes = {{"ANA", "Ana", s, ""}};
         c.crea(d);
         Abierto a(c.dir());

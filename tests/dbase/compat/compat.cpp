@@ -6,7 +6,8 @@
 //                                    what the readers must show in DIR/expected/
 //   dbase_compat verify DIR TABLE BEFORE ADDED
 //                                    after `tdbfappend TABLE.dbf ADDED`: every row
-//                                    there, every tag ordered and complete
+//                                    there, every tag complete and in the order
+//                                    TDbf stored in its index file
 //   dbase_compat rewrite DIR TABLE   the engine appends, changes and deletes rows in
 //                                    a table TDbf has just written to
 //   dbase_compat sameorder DIR TABLE TAG FILE
@@ -75,37 +76,6 @@ void writeFile(const fs::path& p, const std::string& text) {
     std::ofstream f(p, std::ios::binary);
     f << text;
     if (!f) throw std::runtime_error("cannot write " + p.string());
-}
-
-// UTF-8 to code page 1252 for the characters our test data uses.
-std::string toCp1252(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        unsigned cp = 0;
-        int n = 0;
-        if (c < 0x80) {
-            cp = c;
-            n = 1;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-            n = 2;
-        } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
-            n = 3;
-        } else {
-            throw std::runtime_error("UTF-8 no válido: " + s);
-        }
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-            out += static_cast<char>(cp);
-        else if (cp == 0x20AC)
-            out += '\x80';
-        else
-            throw std::runtime_error("carácter fuera de la prueba en: " + s);
-        i += static_cast<std::size_t>(n);
-    }
-    return out;
 }
 
 std::string repeat(const std::string& s, int times) {
@@ -359,13 +329,6 @@ void writeRows(const fs::path& dir, const std::string& table, const fs::path& ou
 
 // ---- After TDbf's append -----------------------------------------------------
 
-std::uint8_t languageOf(const fs::path& dbf) {
-    std::ifstream f(dbf, std::ios::binary);
-    char header[32] = {};
-    f.read(header, sizeof header);
-    return static_cast<std::uint8_t>(header[29]);
-}
-
 std::vector<std::string> readLines(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::vector<std::string> lines;
@@ -373,7 +336,68 @@ std::vector<std::string> readLines(const fs::path& p) {
     return lines;
 }
 
+std::string keyText(const dbase::Cursor& c, const std::string& field) {
+    const auto& f = c.fields().at(static_cast<std::size_t>(c.fieldIndex(field)));
+    if (f.type == dbase::FieldType::Numeric || f.type == dbase::FieldType::Float) return perlNumber(c.getDouble(field));
+    return c.getString(field);
+}
+
+// LISTED (record numbers of TAG as `who` gives them, deleted rows included or
+// not) against the engine's walk of TAG: the same visible rows, and at each
+// position a row with the same key; equal keys may come in any order.
+void compareOrder(const fs::path& dir, const std::string& table, const std::string& tag,
+                  const std::vector<std::uint32_t>& listed, const std::string& who) {
+    const TagSpec* forma = nullptr;
+    for (const auto& t : tagsOf(table))
+        if (t.tag == tag) forma = &t;
+    if (!forma) throw std::runtime_error("etiqueta desconocida " + tag);
+    dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
+    std::map<std::uint32_t, std::string> keyOf;
+    std::vector<std::uint32_t> ours;
+    c.setTag(tag);
+    for (c.first(); !c.eof(); c.next()) {
+        ours.push_back(c.recNo());
+        keyOf[c.recNo()] = keyText(c, forma->field);
+    }
+    std::uint32_t physical = 0;
+    {
+        std::ifstream f(c.path(), std::ios::binary);
+        unsigned char h[8] = {};
+        f.read(reinterpret_cast<char*>(h), 8);
+        physical = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24);
+    }
+    std::vector<std::uint32_t> theirs;
+    for (std::uint32_t r : listed) {
+        if (keyOf.count(r)) theirs.push_back(r);
+        else if (r == 0 || r > physical)
+            fail(table + "." + tag + ": " + who + " da el registro " + std::to_string(r) + ", que no existe");
+        // otherwise a deleted row: the engine hides it
+    }
+    if (theirs.size() != ours.size())
+        fail(table + "." + tag + ": " + std::to_string(theirs.size()) + " filas visibles en " + who + ", " +
+             std::to_string(ours.size()) + " en el motor");
+    int shown = 0;
+    for (std::size_t i = 0; i < std::min(theirs.size(), ours.size()); ++i)
+        if (keyOf[theirs[i]] != keyOf[ours[i]] && shown++ < 10)
+            fail(table + "." + tag + ": posición " + std::to_string(i) + ": " + who + " da el registro " +
+                 std::to_string(theirs[i]) + " (clave \"" + keyOf[theirs[i]] + "\"), el motor el " +
+                 std::to_string(ours[i]) + " (clave \"" + keyOf[ours[i]] + "\")");
+}
+
+// FILE: one record number a line, as another reader walks TAG.
+void sameOrder(const fs::path& dir, const std::string& table, const std::string& tag, const fs::path& list) {
+    std::vector<std::uint32_t> listed;
+    for (const auto& l : readLines(list))
+        if (!l.empty()) listed.push_back(static_cast<std::uint32_t>(std::stoul(l)));
+    compareOrder(dir, table, tag, listed, "el otro lector");
+}
+
 void verifyAfterAppend(const fs::path& dir, const std::string& table, const fs::path& rowsBefore, int added) {
+    // The tag orders TDbf left in the index file, read before the engine opens
+    // the table (the engine keeps its own order in step with the rows).
+    const auto mdxFile = dbase::findFile(dir, table + ".mdx");
+    if (!mdxFile) throw std::runtime_error(table + ": no está el índice que escribió TDbf");
+    const dbase::mdx::MdxRead storedIndex = dbase::mdx::readMdx(*mdxFile);
     dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
     const std::vector<std::string> before = readLines(rowsBefore);
     // Records TDbf found: the header count now, less what it appended.
@@ -433,41 +457,25 @@ void verifyAfterAppend(const fs::path& dir, const std::string& table, const fs::
     if (visible.size() != before.size() + static_cast<std::size_t>(added))
         fail(table + ": el orden de registro recorre " + std::to_string(visible.size()) + " filas");
 
-    const std::uint8_t language = languageOf(c.path());
+    // Each tag walks every visible row once, in the order TDbf stored in its index.
     for (const auto& t : tagsOf(table)) {
         c.setTag(t.tag);
-        const int fi = c.fieldIndex(t.field);
-        const dbase::FieldDef& fd = c.fields().at(static_cast<std::size_t>(fi));
-        const bool numeric = fd.type == dbase::FieldType::Numeric || fd.type == dbase::FieldType::Float;
         std::set<std::uint32_t> seen;
-        std::string prevKey;
-        double prevNum = 0;
-        std::uint32_t prevRec = 0;
-        for (c.first(); !c.eof(); c.next()) {
-            std::uint32_t rec = c.recNo();
-            if (!seen.insert(rec).second) fail(table + "." + t.tag + ": el registro " + std::to_string(rec) + " sale dos veces");
-            int cmp = 0;
-            if (numeric) {
-                double v = c.getDouble(t.field);
-                if (prevRec) cmp = v < prevNum ? -1 : v > prevNum ? 1 : 0;
-                prevNum = v;
-            } else {
-                std::string k = toCp1252(c.getString(t.field));
-                k.resize(static_cast<std::size_t>(fd.width), ' ');
-                if (prevRec) cmp = dbase::mdx::compareKeys(dbase::mdx::KeyType::Character, language, k, prevKey);
-                prevKey = k;
-            }
-            if (t.descending) cmp = -cmp;
-            if (cmp < 0)
-                fail(table + "." + t.tag + ": el registro " + std::to_string(rec) + " va detrás de " +
-                     std::to_string(prevRec) + " y su clave es menor");
-            prevRec = rec;
-        }
+        for (c.first(); !c.eof(); c.next())
+            if (!seen.insert(c.recNo()).second)
+                fail(table + "." + t.tag + ": el registro " + std::to_string(c.recNo()) + " sale dos veces");
         if (seen != visible)
             fail(table + "." + t.tag + ": recorre " + std::to_string(seen.size()) + " filas de " +
                  std::to_string(visible.size()));
+        const auto stored = std::find_if(storedIndex.tags.begin(), storedIndex.tags.end(),
+                                         [&](const dbase::mdx::TagRead& s) { return s.info.name == t.tag; });
+        if (stored == storedIndex.tags.end())
+            fail(table + ": el índice de TDbf no tiene la etiqueta " + t.tag);
+        else
+            compareOrder(dir, table, t.tag, stored->records, "el índice de TDbf");
     }
-    std::cout << "   el motor lee " << visible.size() << " filas de " << table << " y recorre en orden las etiquetas";
+    std::cout << "   el motor lee " << visible.size() << " filas de " << table
+              << " y recorre en el orden que guardó TDbf las etiquetas";
     for (const auto& t : tagsOf(table)) std::cout << " " << t.tag;
     std::cout << "\n";
 }
@@ -505,51 +513,6 @@ void rewriteAfterTdbf(const fs::path& dir, const std::string& table) {
     }
     dbase::flushAll();
     std::cout << "   el motor añade 24 filas, cambia " << edited << " y borra algunas\n";
-}
-
-std::string keyText(const dbase::Cursor& c, const std::string& field) {
-    const auto& f = c.fields().at(static_cast<std::size_t>(c.fieldIndex(field)));
-    if (f.type == dbase::FieldType::Numeric || f.type == dbase::FieldType::Float) return perlNumber(c.getDouble(field));
-    return c.getString(field);
-}
-
-void sameOrder(const fs::path& dir, const std::string& table, const std::string& tag, const fs::path& list) {
-    const TagSpec* forma = nullptr;
-    for (const auto& t : tagsOf(table))
-        if (t.tag == tag) forma = &t;
-    if (!forma) throw std::runtime_error("etiqueta desconocida " + tag);
-    dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
-    std::map<std::uint32_t, std::string> keyOf;
-    std::vector<std::uint32_t> ours;
-    c.setTag(tag);
-    for (c.first(); !c.eof(); c.next()) {
-        ours.push_back(c.recNo());
-        keyOf[c.recNo()] = keyText(c, forma->field);
-    }
-    std::uint32_t physical = 0;
-    {
-        std::ifstream f(c.path(), std::ios::binary);
-        unsigned char h[8] = {};
-        f.read(reinterpret_cast<char*>(h), 8);
-        physical = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24);
-    }
-    std::vector<std::uint32_t> theirs;
-    for (const auto& l : readLines(list)) {
-        if (l.empty()) continue;
-        std::uint32_t r = static_cast<std::uint32_t>(std::stoul(l));
-        if (keyOf.count(r)) theirs.push_back(r);
-        else if (r == 0 || r > physical) fail(table + "." + tag + ": el otro lector da el registro " + l + ", que no existe");
-        // otherwise a deleted row: the engine hides it
-    }
-    if (theirs.size() != ours.size())
-        fail(table + "." + tag + ": " + std::to_string(theirs.size()) + " filas visibles en el otro lector, " +
-             std::to_string(ours.size()) + " en el motor");
-    int shown = 0;
-    for (std::size_t i = 0; i < std::min(theirs.size(), ours.size()); ++i)
-        if (keyOf[theirs[i]] != keyOf[ours[i]] && shown++ < 10)
-            fail(table + "." + tag + ": posición " + std::to_string(i) + ": el otro lector da el registro " +
-                 std::to_string(theirs[i]) + " (clave \"" + keyOf[theirs[i]] + "\"), el motor el " +
-                 std::to_string(ours[i]) + " (clave \"" + keyOf[ours[i]] + "\")");
 }
 
 }  // namespace
