@@ -366,13 +366,13 @@ TEST(CursorGrande, ManyAppendsAndEditsKeepEveryOrderExact)
     checkOrder(r, "NOTA", true);
     checkOrder(w, "N", false);
     dbase::flushAll();
-    for (const auto& t : dbase::mdx::readMdx(dir / "ALUM.MDX").tags)
-        if (t.info.name == "NOTAD") {
-            std::vector<std::uint32_t> mine;
-            for (r.first(); !r.eof(); r.next())
-                mine.push_back(r.recNo());
-            EXPECT_EQ(t.records, mine);
-        }
+    const auto tags = dbase::mdx::readMdx(dir / "ALUM.MDX").tags;
+    const auto notad = std::find_if(tags.begin(), tags.end(), [](const auto& t) { return t.info.name == "NOTAD"; });
+    ASSERT_NE(notad, tags.end());
+    std::vector<std::uint32_t> mine;
+    for (r.first(); !r.eof(); r.next())
+        mine.push_back(r.recNo());
+    EXPECT_EQ(notad->records, mine);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 
 #include <csignal>
@@ -63,6 +64,15 @@ std::string buildDbf(const std::vector<Campo>& fields, const std::vector<std::st
     return b;
 }
 
+// Today as the header's date bytes: years since 1900, month, day.
+std::string today()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {char(tm.tm_year), char(tm.tm_mon + 1), char(tm.tm_mday)};
+}
+
 const std::vector<Campo> kCampos = {{"EXPED", 'C', 5}, {"NOMBRE", 'C', 10}, {"EXTRA", 'C', 6}, {"NUM", 'N', 4}};
 
 std::string fila(char flag, const std::string& exped, const std::string& nombre, const std::string& extra,
@@ -111,9 +121,8 @@ TEST(Dbf, OnlyTheFieldsSetChangeAndTheRestOfTheFileStays)
     const std::string now = dbtest::readFile(dir / "alumnost.DBF");
     const std::size_t hl = dbtest::le16(original, 8), rl = dbtest::le16(original, 10);
     expected.replace(hl + 2 * rl + 6, 10, "Carla     ");
-    expected.replace(1, 3, now.substr(1, 3));
+    expected.replace(1, 3, today());  // the date of the last change
     EXPECT_EQ(now, expected);
-    EXPECT_NE(now.substr(1, 3), original.substr(1, 3));  // today
 
     {
         dbase::Cursor c(dir.path(), "alumnost");

@@ -532,8 +532,10 @@ TEST(ReadMdx, RandomCorruptionNeverCrashes)
         }
         try {
             parseMdx(b, "X.MDX");
-        } catch (const dbase::Error&) {
+        } catch (const dbase::Error& e) {
             ++errors;
+            EXPECT_EQ(std::string(e.what()).rfind("El índice X.MDX está dañado: ", 0), 0u)
+                << "round " << round << ": " << e.what();
         }
     }
     EXPECT_GT(errors, 0);

@@ -207,8 +207,10 @@ TEST(Tabla, EmptyingSeenByOpenCursorsAndFilesReset)
     EXPECT_EQ(dbf.size(), std::size_t(dbtest::le16(dbf, 8)) + 1);
     EXPECT_EQ(dbtest::le32(dbf, 4), 0u);
     EXPECT_EQ(dbtest::readFile(dir / "TIPGRUP2.DBT").size(), 512u);
-    for (const auto& t : dbase::mdx::readMdx(dir / "TIPGRUP2.MDX").tags)
-        EXPECT_TRUE(t.records.empty());
+    const auto tags = dbase::mdx::readMdx(dir / "TIPGRUP2.MDX").tags;
+    ASSERT_EQ(tags.size(), 3u);
+    for (const auto& t : tags)
+        EXPECT_TRUE(t.records.empty()) << t.info.name;
     dbtest::addRows(a, {{3, "c", "2", 3}});
     EXPECT_EQ(walk(b), (std::vector<std::uint32_t>{1}));
 }

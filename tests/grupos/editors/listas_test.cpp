@@ -131,11 +131,11 @@ TEST_F(EditorAlumnos, AnularConAsignaturaComparaExactamente) {
 TEST_F(EditorAlumnos, InvertirDosVecesYLimpiarAnular) {
     LogicaAlumnos l(dir, estado);
     l.abre();
-    auto antes = anulados();
+    ASSERT_EQ(anulados(), (std::vector<bool>{true, false, false}));  // Ana, Luis, Zoe
     l.invertirAnular();
-    EXPECT_NE(anulados(), antes);
+    EXPECT_EQ(anulados(), (std::vector<bool>{false, true, true}));
     l.invertirAnular();
-    EXPECT_EQ(anulados(), antes);
+    EXPECT_EQ(anulados(), (std::vector<bool>{true, false, false}));
     l.limpiarAnular();
     dbase::Cursor c(dir, "alum", dbase::OpenMode::ReadOnly);
     for (c.first(); !c.eof(); c.next()) EXPECT_FALSE(c.getBool("ANULAR"));

@@ -284,6 +284,7 @@ public:
 
 TEST(ManejadorErrores, ErrorDeUnManejadorSeMuestraYElProgramaSigue) {
     AseguraAplicacion();
+    ASSERT_NE(dynamic_cast<vorazo::AplicacionVorazo*>(QCoreApplication::instance()), nullptr);
     std::vector<std::string> mostrados;
     vorazo::PonPresentadorErrores([&](const std::string& t) { mostrados.push_back(t); });
     {
@@ -294,12 +295,11 @@ TEST(ManejadorErrores, ErrorDeUnManejadorSeMuestraYElProgramaSigue) {
     vorazo::Protege([] { throw std::runtime_error("otro"); });
     vorazo::Protege([] { throw 3; });
     EXPECT_EQ(mostrados, (std::vector<std::string>{"Disco lleno", "otro", "Error inesperado"}));
-    if (dynamic_cast<vorazo::AplicacionVorazo*>(QCoreApplication::instance())) {
-        Lanza objeto;
-        QEvent evento(QEvent::User);
-        QCoreApplication::sendEvent(&objeto, &evento);
-        EXPECT_EQ(mostrados.back(), "No se puede abrir la tabla ALUM");
-    }
+    // An error escaping an event handler reaches the same display.
+    Lanza objeto;
+    QEvent evento(QEvent::User);
+    QCoreApplication::sendEvent(&objeto, &evento);
+    EXPECT_EQ(mostrados.back(), "No se puede abrir la tabla ALUM");
     vorazo::PonPresentadorErrores({});
 }
 
