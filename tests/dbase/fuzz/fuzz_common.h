@@ -5,11 +5,14 @@
 #include "dbase/dbase.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -47,6 +50,44 @@ inline void put(const fs::path& file, const std::uint8_t* data, std::size_t size
 
 inline void put(const fs::path& file, const std::vector<std::uint8_t>& bytes) { put(file, bytes.data(), bytes.size()); }
 
+inline void put(const fs::path& file, std::string_view bytes) {
+    put(file, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+inline void remove(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+// A table input may carry its memo file: the .dbf bytes, this separator, then
+// the .dbt bytes. Without the separator the table has no memo file.
+inline constexpr std::string_view kMemoSeparator = "\n--FUZZ.DBT--\n";
+
+struct TableInput {
+    std::string_view dbf;
+    std::optional<std::string_view> dbt;
+};
+
+inline TableInput splitTable(const std::uint8_t* data, std::size_t size) {
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    const std::size_t at = all.find(kMemoSeparator);
+    if (at == std::string_view::npos) return {all, std::nullopt};
+    return {all.substr(0, at), all.substr(at + kMemoSeparator.size())};
+}
+
+// Set by run.sh while it runs the valid starting files before fuzzing: each
+// must open and be walked completely, so that fuzzing starts from inputs that
+// reach past the first check. An error is then reported and stops the run.
+inline bool mustOpen() {
+    static const bool set = std::getenv("DBASE_FUZZ_MUST_OPEN") != nullptr;
+    return set;
+}
+
+[[noreturn]] inline void notOpened(const std::string& why) {
+    std::fprintf(stderr, "FALLO: un fichero de partida válido no se recorre entero: %s\n", why.c_str());
+    std::abort();
+}
+
 // A valid file kept beside the fuzzed one (from tests/dbase/fuzz/fixed/).
 inline std::vector<std::uint8_t> fixedFile(const char* name) {
     std::ifstream f(fs::path(DBASE_FUZZ_FIXED) / name, std::ios::binary);
@@ -64,7 +105,9 @@ inline void walk(const fs::path& dir, const char* table) {
         orders.insert(orders.begin(), std::string());
         for (const std::string& tag : orders) {
             c.setTag(tag);
+            std::size_t forwards = 0, backwards = 0;
             for (c.first(); !c.eof(); c.next()) {
+                ++forwards;
                 (void)c.recNo();
                 (void)c.position();
                 for (const dbase::FieldDef& f : c.fields()) {
@@ -76,16 +119,23 @@ inline void walk(const fs::path& dir, const char* table) {
                         (void)c.getBool(f.name);
                 }
             }
-            for (c.last(); !c.bof(); c.prior()) (void)c.recNo();
-            (void)c.recordCount();
+            for (c.last(); !c.bof(); c.prior()) {
+                ++backwards;
+                (void)c.recNo();
+            }
+            const std::size_t count = c.recordCount();
+            if (mustOpen() && (forwards != count || backwards != count))
+                notOpened("el orden «" + tag + "» recorre " + std::to_string(forwards) + " filas hacia delante y " +
+                          std::to_string(backwards) + " hacia atrás de " + std::to_string(count));
             // Our tags are named after their field: look the first key up again.
             if (!tag.empty() && c.hasField(tag)) {
                 c.first();
                 if (!c.eof()) (void)c.findKey(c.getString(tag));
             }
         }
-    } catch (const dbase::Error&) {
+    } catch (const dbase::Error& e) {
         // the expected outcome for a damaged file
+        if (mustOpen()) notOpened(e.what());
     }
 }
 

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (i > 0) (void)dbase::mdx::compareKeys(tag.info.type, read.language, tag.keys[i - 1], tag.keys[i]);
             }
         }
-    } catch (const dbase::Error&) {
+    } catch (const dbase::Error& e) {
         // the expected outcome for a damaged file
+        if (fuzz::mustOpen()) fuzz::notOpened(e.what());
     }
     return 0;
 }

@@ -95,6 +95,26 @@ done
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Before fuzzing, every valid starting file must open and be walked
+# completely: one that stops at the first check only exercises the error path.
+# corpus/damaged.txt lists the ones damaged on purpose.
+for h in "${HARNESSES[@]}"; do
+  valid=()
+  for f in "$HERE/corpus/$h"/*; do
+    grep -qxF "$h/$(basename "$f")" "$HERE/corpus/damaged.txt" || valid+=("$f")
+  done
+  if [ ${#valid[@]} -eq 0 ]; then
+    echo "FALLO: corpus/$h no tiene ningún fichero de partida válido"
+    exit 1
+  fi
+  if ! DBASE_FUZZ_MUST_OPEN=1 "$OUT/fuzz_$h" -artifact_prefix="$OUT/no-valido-$h-" "${valid[@]}" >"$OUT/$h-validos.log" 2>&1; then
+    echo "FALLO: un fichero de partida válido de corpus/$h no se abre o no se recorre entero:"
+    grep -E '^(Running: |FALLO)' "$OUT/$h-validos.log" | tail -n 2
+    exit 1
+  fi
+  echo "== corpus/$h: ${#valid[@]} ficheros de partida válidos se abren y se recorren enteros"
+done
+
 status=0
 for h in "${HARNESSES[@]}"; do
   log=$OUT/$h.log
