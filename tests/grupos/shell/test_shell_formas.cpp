@@ -189,7 +189,6 @@ TEST_F(Ventana, GuardasDeCursoYVentanasProvisionales) {
     EXPECT_EQ(estado().Paso, 5);
     QPointer<QWidget> tipos = form->ventanaPaso();
     ASSERT_FALSE(tipos.isNull());
-    EXPECT_EQ(tipos->windowTitle().toStdString(), "Organizar los grupos");
     EXPECT_TRUE(tipos->isVisible());
 
     // The listing options, cancelled: step 24 stays current with nothing shown.
@@ -213,6 +212,22 @@ TEST_F(Ventana, GuardasDeCursoYVentanasProvisionales) {
     EXPECT_EQ(dialogosDatos, 1);
     EXPECT_EQ(estado().Paso, 2);
     EXPECT_TRUE(estado().hayDatos());
+}
+
+// Step 5 is not built yet: the stand-in says so under the step's name. The
+// tests of the types window replace this one when it plugs in.
+TEST_F(Ventana, Paso5TodaviaEsUnaVentanaProvisional) {
+    abreDatos("datos");
+    estado().TNCSel = "D1ESO 1";
+    form->MITiposClick();
+    ASSERT_EQ(estado().Paso, 5);
+    QWidget* provisional = form->ventanaPaso();
+    ASSERT_NE(provisional, nullptr);
+    EXPECT_EQ(provisional->windowTitle().toStdString(), "Organizar los grupos");
+    auto* texto = provisional->findChild<QLabel*>();
+    ASSERT_NE(texto, nullptr);
+    EXPECT_EQ(texto->text().toStdString(),
+              "Organizar los grupos\n\nEsta ventana todavía no está disponible en esta versión.");
 }
 
 TEST_F(Ventana, SalirDejaAntesElPasoActual) {
