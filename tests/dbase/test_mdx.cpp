@@ -2,7 +2,9 @@
 // numeric keys, key expressions and damaged files.
 #include "dbase/dbase.h"
 #include "dbase/mdx.h"
-#include "comun/carpeta_temporal.h"
+#include "tests/dbase/util_muestras.h"
+#include "tests/dbase/util_tablas.h"
+#include "tests/dbase/util_tmp.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +23,11 @@ using namespace dbase::mdx;
 
 namespace {
 
-const fs::path kSamples = fs::path(VORAZO_REFERENCE_DIR) / "samples";
+const fs::path kSamples = dbtest::samplesDir();
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using dbtest::le32;
+using dbtest::readFile;
+using dbtest::TempDir;
 
 std::string hex(std::string_view bytes)
 {
@@ -49,42 +49,6 @@ std::string fromHex(std::string_view text)
     std::string byte;
     while (in >> byte)
         out += char(std::stoi(byte, nullptr, 16));
-    return out;
-}
-
-std::uint32_t le32(std::string_view b, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | std::uint8_t(b[at + i]);
-    return v;
-}
-
-using TempDir = prueba::CarpetaTemporal;
-
-// expected-order.txt: "## TABLE" then "tag NAME expr=... desc=... order: 1 2 3  (n keys)".
-std::map<std::string, std::map<std::string, std::vector<std::uint32_t>>> expectedOrders()
-{
-    std::map<std::string, std::map<std::string, std::vector<std::uint32_t>>> out;
-    std::ifstream in(kSamples / "expected-order.txt");
-    std::string line, table;
-    while (std::getline(in, line)) {
-        if (line.rfind("## ", 0) == 0) {
-            table = line.substr(3);
-        } else if (line.rfind("tag ", 0) == 0) {
-            std::istringstream words(line.substr(4));
-            std::string tag;
-            words >> tag;
-            const auto colon = line.find("order:");
-            const auto paren = line.find('(', colon);
-            std::istringstream numbers(line.substr(colon + 6, paren - colon - 6));
-            std::vector<std::uint32_t> records;
-            std::uint32_t r;
-            while (numbers >> r)
-                records.push_back(r);
-            out[table][tag] = records;
-        }
-    }
     return out;
 }
 
@@ -292,7 +256,7 @@ TEST(KeyExpression, KeysOfARecord)
 
 TEST(ReadMdx, SampleFilesGiveTheExpectedOrders)
 {
-    const auto expected = expectedOrders();
+    const auto expected = dbtest::expectedOrders();
     ASSERT_EQ(expected.size(), 4u);
     for (const char* folder : {"tdbf", "reference-writer"}) {
         for (const auto& [table, tags] : expected) {

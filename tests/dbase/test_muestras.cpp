@@ -2,6 +2,7 @@
 // file and Perl XBase. They must open, read and give the tag orders that TDbf
 // and Perl XBase see.
 #include "dbase/dbase.h"
+#include "tests/dbase/util_muestras.h"
 #include "tests/dbase/util_tmp.h"
 
 #include <gtest/gtest.h>
@@ -14,29 +15,6 @@
 namespace {
 
 using dbtest::TempDir;
-
-// expected-order.txt: table -> tag -> record numbers in tag order.
-std::map<std::string, std::map<std::string, std::vector<std::uint32_t>>> expectedOrders()
-{
-    std::ifstream in(dbtest::samplesDir() / "expected-order.txt");
-    std::map<std::string, std::map<std::string, std::vector<std::uint32_t>>> out;
-    std::string line, table;
-    while (std::getline(in, line)) {
-        if (line.rfind("## ", 0) == 0) {
-            table = line.substr(3);
-        } else if (line.rfind("tag ", 0) == 0) {
-            std::istringstream s(line.substr(4));
-            std::string tag;
-            s >> tag;
-            const auto at = line.find("order:");
-            std::istringstream nums(line.substr(at + 6, line.find('(', at) - at - 6));
-            std::uint32_t r = 0;
-            while (nums >> r)
-                out[table][tag].push_back(r);
-        }
-    }
-    return out;
-}
 
 // Record numbers that are marked deleted, read from the file itself.
 std::set<std::uint32_t> deletedRecords(const std::filesystem::path& dbf)
@@ -56,7 +34,7 @@ class Muestras : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Muestras, TagOrdersMatchOtherReadersWithDeletedRowsHidden)
 {
-    const auto expected = expectedOrders();
+    const auto expected = dbtest::expectedOrders();
     ASSERT_EQ(expected.size(), 4u);
     TempDir dir;
     dbtest::copySamples(GetParam(), dir.path());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "comun/carpeta_temporal.h"
+#include "comun/ficheros.h"
 
 #include <atomic>
 #include <filesystem>
@@ -15,17 +16,9 @@ namespace dbtest {
 
 using TempDir = prueba::CarpetaTemporal;
 
-inline std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+// The shared file helpers, under the names the engine's tests use.
+inline constexpr auto& readFile = prueba::leeFichero;
+inline constexpr auto& writeFile = prueba::escribeFichero;
 
 inline std::filesystem::path samplesDir() { return std::filesystem::path(VORAZO_REFERENCE_DIR) / "samples"; }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "carpeta.h"
+#include "comun/aplicacion_prueba.h"
 #include "selvardep/grid_preferencias.h"
 #include "selvardep/selvar_depart.h"
 #include "widgets/rejilla_datos.h"
@@ -17,14 +18,6 @@ using prueba::Carpeta;
 using prueba::Departamento;
 
 namespace {
-
-QApplication& aplicacion() {
-    static int argc = 1;
-    static char nombre[] = "test_selvardep";
-    static char* argv[] = {nombre, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 Departamento demo() {
     Departamento d;
@@ -38,7 +31,7 @@ Departamento demo() {
 }
 
 std::unique_ptr<TFormSelvarDep> abre(const std::filesystem::path& dir, QStringList* errores = nullptr) {
-    aplicacion();
+    prueba::aplicacion();
     auto w = creaVentana(dir, [&](const QString& t) {
         if (errores) errores->append(t);
     });

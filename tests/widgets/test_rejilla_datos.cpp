@@ -1,7 +1,7 @@
 // The data grid over real tables in a temporary folder: the model's
 // invariants under Qt's model tester, and the editing a user does with the
 // keyboard under the offscreen platform.
-#include "aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 #include "widgets/rejilla_datos.h"
 #include "widgets/textos.h"
 #include "comun/carpeta_temporal.h"

@@ -1,6 +1,7 @@
 // A small data folder in a temporary directory for the editor tests.
 #pragma once
 
+#include "comun/carpeta_temporal.h"
 #include "dbase/dbase.h"
 #include "grupos/shell/catalogo.h"
 #include "grupos/shell/estado.h"
@@ -31,21 +32,12 @@ inline void pon(dbase::Cursor& c, const std::string& campo, const Valor& v) {
 class CarpetaDatos : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("vorazo-editores-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "vtemp");
         ::setenv("VORAZO_VTEMP", (dir / "vtemp").c_str(), 1);
         vorazo::CreaTablas(dir);
         estado.DirDatos = dir;
         estado.RutaDatos = dir.string();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
     void anade(const std::string& tabla, const std::vector<Fila>& filas) {
         dbase::Cursor c(dir, tabla);
         for (const auto& f : filas) {
@@ -84,7 +76,8 @@ protected:
         return r;
     }
 
-    std::filesystem::path dir;
+    CarpetaTemporal carpeta{"vorazo-editores"};
+    std::filesystem::path dir = carpeta.ruta();
     vorazo::EstadoAsistente estado;
 };
 

@@ -2,6 +2,7 @@
 // order, pages per group, the row filter, the subjects column; and step 24's
 // dialog, empty data sets and freeing.
 #include "carpeta_prueba.h"
+#include "comun/aplicacion_prueba.h"
 
 #include "grupos/editors/informe_listados.h"
 #include "grupos/editors/listado_simple.h"
@@ -9,7 +10,7 @@
 #include "grupos/editors/listasb.h"
 #include "grupos/editors/selec_listado.h"
 #include "grupos/shell/aplicacion.h"
-#include "../shell/dialogos_prueba.h"
+#include "grupos/shell/dialogos_prueba.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,22 +28,6 @@ using prueba::Fila;
 using vorazo::OpcionesListado;
 
 namespace {
-
-// The program's one QApplication: the one already there, or one made for
-// this test and gone after it, so that a test made later can make its own.
-class AppPrueba {
-public:
-    AppPrueba() {
-        if (QApplication::instance()) return;
-        static int argc = 1;
-        static char nombre[] = "test_listados";
-        static char* argv[] = {nombre, nullptr};
-        propia_ = std::make_unique<QApplication>(argc, argv);
-    }
-
-private:
-    std::unique_ptr<QApplication> propia_;
-};
 
 // A student of MESO1 in `grupo` with subjects (and divisions) in slots 1, 2, ...
 Fila alumnoDe(const std::string& nombre, const std::string& grupo, const std::vector<std::string>& asigs,
@@ -132,7 +117,7 @@ protected:
 
     const std::vector<std::string> todos = {"Zapata Gil, Luis", "Abad Ruiz, Ana", "Íñiguez Sol, Pepa",
                                             "Martín Paz, Eva", "Otro Curso, Juan", "Baja Excluida, Rosa"};
-    AppPrueba app;
+    QApplication& app = prueba::aplicacion();
 };
 
 TEST_F(Listados, PlanoTodoElCursoPorNombreEnUnaPagina) {

@@ -1,6 +1,7 @@
 // Each window opens headless on a small folder and shows its rows; the
 // closing handlers run once however often the window is closed.
 #include "carpeta_prueba.h"
+#include "comun/aplicacion_prueba.h"
 
 #include "grupos/editors/alumnos.h"
 #include "grupos/editors/asigcur.h"
@@ -18,16 +19,6 @@ using prueba::CarpetaDatos;
 
 namespace {
 
-// The application of the test program: the one already running, if another
-// test made it, or a new one that lives to the end.
-QApplication& aplicacion() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-    static int argc = 1;
-    static char nombre[] = "test_editors";
-    static char* argv[] = {nombre, nullptr};
-    return *new QApplication(argc, argv);
-}
-
 // Text of column `campo` in every row the grid shows.
 QStringList textos(widgets::RejillaDatos* r, const std::string& campo) {
     auto* m = r->modelo();
@@ -42,7 +33,7 @@ QStringList textos(widgets::RejillaDatos* r, const std::string& campo) {
 class EditorVentanas : public CarpetaDatos {
 protected:
     void SetUp() override {
-        aplicacion();
+        prueba::aplicacion();
         CarpetaDatos::SetUp();
         anade("cursos", {{{"ABREV", "2E"}, {"TURNO", "M"}, {"NIVEL", "ESO"}, {"CURSO", "2"}, {"TNC", "MESO2"}, {"NGRUP", 2}},
                          {{"ABREV", "1E"}, {"TURNO", "M"}, {"NIVEL", "ESO"}, {"CURSO", "1"}, {"TNC", "MESO1"}, {"NGRUP", 3}}});

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "comun/carpeta_temporal.h"
+#include "comun/ficheros.h"
 
 #include "dbase/dbase.h"
 #include "grupos/shell/dialogos.h"
+#include "grupos/shell/dialogos_prueba.h"
 #include "tools/demo_escuela.h"
 
 #include <gtest/gtest.h>
@@ -28,25 +30,13 @@ namespace fs = std::filesystem;
 
 using CarpetaTemporal = prueba::CarpetaTemporal;
 
-// Answers the questions from a script and records what was shown.
-class DialogosGuion : public vorazo::Dialogos {
-public:
-    std::optional<std::string> texto = std::string("Curso 2026");  // nullopt: Cancel
-    bool siConfirma = true;
-    std::vector<std::string> preguntas, avisos, mensajes, errores, pedidos;
-
-    bool confirma(const std::string& t) override {
-        preguntas.push_back(t);
-        return siConfirma;
+// The user of the exchange tests: Yes to every question and "Curso 2026" for
+// every folder name, unless the test says otherwise.
+struct DialogosGuion : prueba::DialogosPrueba {
+    DialogosGuion() {
+        respuestaPorDefecto = true;
+        textoPorDefecto = "Curso 2026";
     }
-    void atencion(const std::string& t) override { avisos.push_back(t); }
-    void mensaje(const std::string& t) override { mensajes.push_back(t); }
-    std::optional<std::string> pideTexto(const std::string& titulo, const std::string& etiqueta,
-                                         const std::string& inicial) override {
-        pedidos.push_back(titulo + "|" + etiqueta + "|" + inicial);
-        return texto;
-    }
-    void error(const std::string& t) override { errores.push_back(t); }
 };
 
 using Fila = std::map<std::string, std::string>;
@@ -75,10 +65,7 @@ inline std::vector<std::string> columna(const fs::path& dir, const std::string& 
     return v;
 }
 
-inline std::string bytes(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+inline constexpr auto& bytes = prueba::leeFichero;
 
 // A school small enough to check by hand:
 // - AsigNomt: LCL, MATEM (longer than the 4 characters of NOMASG.ABREV), ING.

@@ -2,6 +2,7 @@
 #include "escuela_prueba.h"
 
 #include "comun/herramientas.h"
+#include "test_shell_comun.h"
 
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/capacidades.h"
@@ -341,12 +342,7 @@ TEST_F(Exportar, SinCarpetaDeIntercambioNoCambiaNada) {
 // The dialog: Cancel changes nothing; Export works and closes with OK, also
 // after an error, which is shown.
 TEST_F(Exportar, ElDialogoExportaOCancela) {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char nombre[] = "test";
-        static char* argv[] = {nombre, nullptr};
-        new vorazo::AplicacionVorazo(argc, argv);  // the program's own, whichever test comes first
-    }
+    prueba_shell::AseguraAplicacion();
     anade(dir, "GRUPOS", {{"N", "9"}, {"ABREV", "MANO"}, {"TNCG", "MESO1M"}});
     anade(dir, "TIPGRUP", {{"TNC", "MESO1"}, {"GRUPO", "A"}, {"TNCG", "MESO1A"}});
     const auto grupos = filas(dir, "GRUPOS");

@@ -236,7 +236,7 @@ TEST_F(Importar, EntradasMalasDanUnMensajeClaro) {
 }
 
 TEST_F(Importar, RespuestaVaciaNoCambiaNada) {
-    dialogos.texto = "";
+    dialogos.textoPorDefecto = "";
     EXPECT_FALSE(vorazo::ImportarDatos(estado, dialogos));
     EXPECT_TRUE(entradas(programa).empty());
     EXPECT_TRUE(estado.DirDatos.empty());
@@ -244,7 +244,7 @@ TEST_F(Importar, RespuestaVaciaNoCambiaNada) {
 }
 
 TEST_F(Importar, CancelarEnElNombreImportaEnNuevaCarpeta) {
-    dialogos.texto = std::nullopt;
+    dialogos.textoPorDefecto = std::nullopt;
     ASSERT_TRUE(vorazo::ImportarDatos(estado, dialogos));
     EXPECT_EQ(estado.DirDatos, programa / "Nueva Carpeta");
     EXPECT_EQ(filas(programa / "Nueva Carpeta", "ALUM").size(), 3u);
@@ -253,7 +253,7 @@ TEST_F(Importar, CancelarEnElNombreImportaEnNuevaCarpeta) {
 TEST_F(Importar, CarpetaExistenteSinConfirmarNoCambiaNada) {
     fs::create_directories(programa / "Curso 2026");
     std::ofstream(programa / "Curso 2026" / "nota.txt") << "x";
-    dialogos.siConfirma = false;
+    dialogos.respuestaPorDefecto = false;
     EXPECT_FALSE(vorazo::ImportarDatos(estado, dialogos));
     EXPECT_EQ(dialogos.preguntas, Lista{"Esta carpeta ya existe ¿Continuar?"});
     EXPECT_EQ(entradas(programa / "Curso 2026"), Lista{"nota.txt"});
@@ -271,7 +271,7 @@ TEST_F(Importar, ReimportarReemplazaLasTablasYDejaElDeposito) {
         t.post();
     }
     // Ask with another letter case: the same folder.
-    dialogos.texto = "CURSO 2026";
+    dialogos.textoPorDefecto = "CURSO 2026";
     ASSERT_TRUE(vorazo::ImportarDatos(estado, dialogos));
     EXPECT_EQ(dialogos.preguntas, Lista{"Esta carpeta ya existe ¿Continuar?"});
     EXPECT_EQ(estado.DirDatos, dir);
@@ -285,7 +285,7 @@ TEST_F(Importar, LaCarpetaQuedaDentroDelPrograma) {
     for (const char* nombre : {"/tmp/fuera", "..", "a/../..", "C:\\datos", "\\\\servidor\\datos", ".", "a/./b"}) {
         SCOPED_TRACE(nombre);
         DialogosGuion d;
-        d.texto = nombre;
+        d.textoPorDefecto = nombre;
         EXPECT_FALSE(vorazo::ImportarDatos(estado, d));
         EXPECT_EQ(d.avisos.size(), 1u);
         EXPECT_TRUE(d.mensajes.empty());

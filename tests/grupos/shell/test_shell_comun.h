@@ -2,7 +2,9 @@
 // to the user's questions and the application object for the windows.
 #pragma once
 
+#include "comun/aplicacion_prueba.h"
 #include "comun/carpeta_temporal.h"
+#include "comun/ficheros.h"
 
 #include "dbase/dbase.h"
 #include "grupos/shell/aplicacion.h"
@@ -36,24 +38,12 @@ public:
 // Answers the questions from a script and keeps every notice shown.
 using DialogosGuion = prueba::DialogosPrueba;
 
-inline void AseguraAplicacion() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char nombre[] = "test_shell";
-    static char* argv[] = {nombre, nullptr};
-    new vorazo::AplicacionVorazo(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Organizador de grupos"));
-}
+// Vorazo's own application object, named as the program names it.
+inline void AseguraAplicacion() { prueba::aplicacion<vorazo::AplicacionVorazo>("Organizador de grupos"); }
 
-inline std::string LeeFichero(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-inline void EscribeFichero(const fs::path& p, const std::string& contenido) {
-    std::ofstream f(p, std::ios::binary);
-    f << contenido;
-}
+// The shared file helpers, under the names the shell's tests use.
+inline constexpr auto& LeeFichero = prueba::leeFichero;
+inline constexpr auto& EscribeFichero = prueba::escribeFichero;
 
 // The file of a table whatever the letter case of its name on disk.
 inline fs::path Fichero(const fs::path& dir, const std::string& nombre) {
