@@ -67,36 +67,47 @@ TEST_F(EditorAsigCur, ClasificaAnadeLasQueFaltanYNumeraLasOptativas) {
     EXPECT_EQ(porAsig("TIPO", "MESO2"), (M{{"Z", "1"}}));
 }
 
-TEST_F(EditorAsigCur, DosCandidatasComunesQueFaltanAUnAlumnoDejanDeSerlo) {
-    anade("alum", {alumno("a", "MESO1", {"P", "Q", "R"}), alumno("b", "MESO1", {"P", "Q", "R"}),
-                   alumno("c", "MESO1", {"R"})});
-    LogicaAsigCur l(dir, estado);
-    l.abre();
-    EXPECT_EQ(porAsig("TIPO"), (M{{"P", "1"}, {"Q", "1"}, {"R", "2"}}));
-}
-
-TEST_F(EditorAsigCur, LetrasDistintasNoSonComunes) {
-    // "mat" and "MAT" are one subject of the course, but only an exact slot makes it common.
-    anade("alum", {alumno("a", "MESO1", {"MAT"}), alumno("b", "MESO1", {"mat"})});
-    anade("asigcur", {asig("MESO1", "MAT", 1)});
-    LogicaAsigCur l(dir, estado);
-    l.abre();
-    EXPECT_EQ(porAsig("TIPO"), (M{{"MAT", "1"}}));
-}
-
-TEST_F(EditorAsigCur, TodosExcluidosOSinAlumnos) {
-    anade("asigcur", {asig("MESO1", "P", 1, 2), asig("MESO1", "Q", 2, 3)});
-    {
-        anade("alum", {alumno("a", "MESO1", {"P"}, true)});
+// What opening makes of the course's subjects: TIPO 1 optional, 2 common (in
+// every counted student's slots, exactly), 3 taken by no counted student.
+TEST_F(EditorAsigCur, ClasificacionAlAbrir) {
+    struct Caso {
+        const char* que;
+        std::vector<Fila> alumnos, asignaturas;
+        M tipo, n;
+    };
+    const std::vector<Caso> casos = {
+        {"two common candidates that one student lacks stop being common",
+         {alumno("a", "MESO1", {"P", "Q", "R"}), alumno("b", "MESO1", {"P", "Q", "R"}), alumno("c", "MESO1", {"R"})},
+         {},
+         {{"P", "1"}, {"Q", "1"}, {"R", "2"}},
+         {{"P", "1"}, {"Q", "2"}, {"R", "3"}}},  // appended in slot order, then the optional ones renumbered
+        {"\"mat\" and \"MAT\" are one subject, but only an exact slot makes it common",
+         {alumno("a", "MESO1", {"MAT"}), alumno("b", "MESO1", {"mat"})},
+         {asig("MESO1", "MAT", 1)},
+         {{"MAT", "1"}},
+         {{"MAT", "1"}}},
+        {"every student excluded",
+         {alumno("a", "MESO1", {"P"}, true)},
+         {asig("MESO1", "P", 1, 2), asig("MESO1", "Q", 2, 3)},
+         {{"P", "3"}, {"Q", "3"}},
+         {{"P", "1"}, {"Q", "2"}}},
+        {"no students",
+         {},
+         {asig("MESO1", "P", 1, 2), asig("MESO1", "Q", 2, 3)},
+         {{"P", "1"}, {"Q", "1"}},
+         {{"P", "1"}, {"Q", "2"}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        dbase::emptyTable(dir, "alum");
+        dbase::emptyTable(dir, "asigcur");
+        anade("alum", caso.alumnos);
+        anade("asigcur", caso.asignaturas);
         LogicaAsigCur l(dir, estado);
         l.abre();
-        EXPECT_EQ(porAsig("TIPO"), (M{{"P", "3"}, {"Q", "3"}}));
+        EXPECT_EQ(porAsig("TIPO"), caso.tipo);
+        EXPECT_EQ(porAsig("N"), caso.n);
     }
-    dbase::emptyTable(dir, "alum");
-    LogicaAsigCur l(dir, estado);
-    l.abre();
-    EXPECT_EQ(porAsig("TIPO"), (M{{"P", "1"}, {"Q", "1"}}));
-    EXPECT_EQ(porAsig("N"), (M{{"P", "1"}, {"Q", "2"}}));
 }
 
 TEST_F(EditorAsigCur, FilasSinAsignaturaDesaparecenDeCualquierCurso) {

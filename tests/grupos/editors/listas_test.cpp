@@ -6,6 +6,8 @@
 #include "grupos/editors/listas_logica.h"
 #include "widgets/eventos_tabla.h"
 
+#include <memory>
+
 using prueba::CarpetaDatos;
 using vorazo::editores::LogicaAlumnos;
 using vorazo::editores::LogicaCursos;
@@ -22,11 +24,9 @@ protected:
     }
 };
 
-TEST_F(EditorCursos, AbrirRenumeraPorAbrevYComponeTNC) {
+TEST_F(EditorCursos, AbrirComponeTNCYQuedaEnLaPrimeraFila) {
     LogicaCursos l(dir, estado);
     l.abre();
-    EXPECT_EQ(columna("cursos", "ABREV", "N"), (V{"1B", "1E", "2B"}));
-    EXPECT_EQ(columna("cursos", "N", "N"), (V{"1", "2", "3"}));
     // Parts joined without filling: MESO1, not "MESO  1  ".
     EXPECT_EQ(columna("cursos", "TNC", "N"), (V{"TBACH1", "MESO1", "MBACH2"}));
     EXPECT_EQ(l.tabla().getString("ABREV"), "1B");  // on N, first row
@@ -188,27 +188,51 @@ TEST_F(EditorAlumnos, AlumnoInsertadoEsDelCursoConElNumeroGuardado) {
 
 class EditorListas : public CarpetaDatos {};
 
-TEST_F(EditorListas, NombresDeAsignaturasRenumeradosPorCodigo) {
+// Opening a numbered list renumbers it 1.. in code (ABREV) order.
+TEST_F(EditorListas, AbrirRenumeraPorCodigo) {
+    struct Caso {
+        std::string tabla;  // as the window names it
+        std::vector<prueba::Fila> filas;
+        V porN, n;  // ABREV and N in N order after opening
+    };
+    const std::vector<Caso> casos = {
+        {"cursos",
+         {{{"N", 9}, {"ABREV", "2B"}, {"TURNO", "M"}, {"NIVEL", "BACH"}, {"CURSO", "2"}},
+          {{"N", 1}, {"ABREV", "1E"}, {"TURNO", "M"}, {"NIVEL", "ESO"}, {"CURSO", "1"}},
+          {{"N", 1}, {"ABREV", "1B"}, {"TURNO", "T"}, {"NIVEL", "BACH"}, {"CURSO", "1"}}},
+         {"1B", "1E", "2B"},
+         {"1", "2", "3"}},
+        {"NomAsg", {{{"N", 5}, {"ABREV", "MAT"}}, {{"N", 5}, {"ABREV", "FRA"}}, {{"ABREV", "BIO"}}},
+         {"BIO", "FRA", "MAT"}, {"1", "2", "3"}},
+        {"prof", {{{"N", 1}, {"ABREV", "ZZ"}}, {{"N", 2}, {"ABREV", "AA"}}}, {"AA", "ZZ"}, {"1", "2"}},
+        {"aulas", {{{"N", 1}, {"ABREV", "B2"}}, {{"N", 2}, {"ABREV", "A1"}}}, {"A1", "B2"}, {"1", "2"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tabla);
+        anade(caso.tabla, caso.filas);
+        // The course list has its own logic (it also composes TNC); the others share one.
+        std::unique_ptr<LogicaCursos> cursos;
+        std::unique_ptr<LogicaLista> lista;
+        if (caso.tabla == "cursos") {
+            cursos = std::make_unique<LogicaCursos>(dir, estado);
+            cursos->abre();
+        } else {
+            lista = std::make_unique<LogicaLista>(dir, caso.tabla, estado);
+            lista->abre();
+        }
+        EXPECT_EQ(columna(caso.tabla, "ABREV", "N"), caso.porN);
+        EXPECT_EQ(columna(caso.tabla, "N", "N"), caso.n);
+    }
+}
+
+TEST_F(EditorListas, LineaInsertadaTomaNGuardado) {
     anade("nomasg", {{{"N", 5}, {"ABREV", "MAT"}}, {{"N", 5}, {"ABREV", "FRA"}}, {{"ABREV", "BIO"}}});
     LogicaLista l(dir, "NomAsg", estado);
-    l.abre();
-    EXPECT_EQ(columna("nomasg", "ABREV", "N"), (V{"BIO", "FRA", "MAT"}));
-    EXPECT_EQ(columna("nomasg", "N", "N"), (V{"1", "2", "3"}));
+    l.abre();  // BIO 1, FRA 2, MAT 3
     // Inserted at line 2: it takes 2, and the old line 2 keeps it too.
     estado.NGuardado = 2;
     widgets::nuevaFila(l.tabla());
     l.tabla().setString("ABREV", "ING");
     widgets::grabaFila(l.tabla());
     EXPECT_EQ(columna("nomasg", "N", "N"), (V{"1", "2", "2", "3"}));
-}
-
-TEST_F(EditorListas, ProfesoresYAulasTambien) {
-    anade("prof", {{{"N", 1}, {"ABREV", "ZZ"}}, {{"N", 2}, {"ABREV", "AA"}}});
-    anade("aulas", {{{"N", 1}, {"ABREV", "B2"}}, {{"N", 2}, {"ABREV", "A1"}}});
-    LogicaLista p(dir, "prof", estado);
-    p.abre();
-    LogicaLista a(dir, "aulas", estado);
-    a.abre();
-    EXPECT_EQ(columna("prof", "ABREV", "N"), (V{"AA", "ZZ"}));
-    EXPECT_EQ(columna("aulas", "ABREV", "N"), (V{"A1", "B2"}));
 }
