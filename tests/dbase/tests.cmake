@@ -29,9 +29,9 @@ if(FPC_EXECUTABLE AND EXISTS ${DBASE_SAMPLES_DIR}/tools/tdbfcheck.pas)
   endforeach()
   add_custom_target(dbase_tdbf_tools ALL DEPENDS ${_tdbf_tools})
 elseif(NOT FPC_EXECUTABLE)
-  message(STATUS "Sin fpc: no se compilan tdbfcheck ni tdbfappend; dbase_compat_readers no podrá hacerse")
+  message(WARNING "Sin fpc: no se compilan tdbfcheck ni tdbfappend; dbase_compat_readers no podrá hacerse")
 else()
-  message(STATUS "No está ${DBASE_SAMPLES_DIR}/tools/tdbfcheck.pas: dbase_compat_readers no podrá hacerse")
+  message(WARNING "No está ${DBASE_SAMPLES_DIR}/tools/tdbfcheck.pas: dbase_compat_readers no podrá hacerse")
 endif()
 
 add_test(NAME dbase_compat_readers
