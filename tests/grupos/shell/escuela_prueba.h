@@ -65,6 +65,7 @@ inline std::vector<std::string> columna(const fs::path& dir, const std::string& 
     return v;
 }
 
+// A file's bytes (the shared helper).
 inline constexpr auto& bytes = prueba::leeFichero;
 
 // A school small enough to check by hand:
