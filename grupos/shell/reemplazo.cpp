@@ -87,7 +87,12 @@ void copiaConservadas(const fs::path& de, const fs::path& a, const std::set<std:
         const std::string nombre = it->path().filename().string();
         if (reemplazadas.count(mayusculas(nombre))) continue;
         std::error_code e2;
-        if (it->is_directory(e2) && !it->is_symlink(e2)) {
+        if (it->is_symlink(e2)) {
+            fs::copy_symlink(it->path(), a / nombre, e2);
+            if (e2)
+                throw dbase::Error("No se puede copiar el enlace " + it->path().string() + ": " +
+                                   dbase::systemErrorText(e2));
+        } else if (it->is_directory(e2)) {
             fs::copy(it->path(), a / nombre, fs::copy_options::recursive, e2);
             if (e2)
                 throw dbase::Error("No se puede copiar la carpeta " + it->path().string() + ": " +
@@ -159,6 +164,8 @@ void ReemplazaCarpeta(const fs::path& carpeta, const std::vector<std::string>& r
         throw dbase::Error("No se puede crear la carpeta " + haciendo.string() + ": " + dbase::systemErrorText(ec));
     try {
         if (existia) {
+            // The folder keeps its permissions and every entry the import does not replace.
+            fs::permissions(haciendo, fs::status(carpeta).permissions(), ec);
             std::set<std::string> nombres;
             for (const auto& n : reemplazadas) nombres.insert(mayusculas(n));
             copiaConservadas(carpeta, haciendo, nombres);

@@ -3,6 +3,7 @@
 #include "comun/otro_programa.h"
 #include "escuela_prueba.h"
 
+#include "grupos/shell/aplicacion.h"
 #include "grupos/shell/carpetas.h"
 #include "grupos/shell/catalogo.h"
 #include "grupos/shell/datos_logica.h"
@@ -174,8 +175,16 @@ TEST(Integridad, TablaDeIntercambioDanadaParaLaImportacionSinTocarNada) {
 // user's other files; the old rows of the working tables are gone.
 TEST(Integridad, ImportarSobreCarpetaExistenteConservaLoQueNoReemplaza) {
     Escuela e;
+    fs::create_directories(e.existente / "copias");
+    escribeTodo(e.existente / "copias" / "alum.dbf", "copia del usuario");
+    fs::create_directory_symlink(e.existente / "copias", e.existente / "enlace");
+    fs::permissions(e.existente, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     vorazo::ImportaCarpeta(e.vtemp, e.existente);
     EXPECT_EQ(leeTodo(e.existente / "notas.txt"), "mis notas");
+    EXPECT_EQ(leeTodo(e.existente / "copias" / "alum.dbf"), "copia del usuario");
+    EXPECT_TRUE(fs::is_symlink(e.existente / "enlace"));
+    EXPECT_EQ(fs::status(e.existente).permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     EXPECT_TRUE(filas(e.existente, "TIPOS").empty());
     EXPECT_EQ(filas(e.existente, "ALUM").size(), 3u);
     Lista visibles;
@@ -270,6 +279,31 @@ TEST(Integridad, CambioDeCarpetaInterrumpidoSeTerminaOSeDeshace) {
         EXPECT_EQ(todas, Lista{"X"});
         EXPECT_EQ(leeTodo(programa.ruta() / "X" / "tabla.dbf"), caso.queda);
     }
+}
+
+// A system error that reaches the default handler is shown in Spanish, the
+// system's text only after it.
+TEST(Integridad, ErroresDelSistemaEnEspanol) {
+    const auto fs_error = std::make_exception_ptr(
+        fs::filesystem_error("x", fs::path("/datos/alum.dbf"), std::make_error_code(std::errc::no_space_on_device)));
+    EXPECT_EQ(vorazo::TextoExcepcion(fs_error).rfind(
+                  "No se puede completar la operación con el fichero /datos/alum.dbf: el disco está lleno (", 0),
+              0u)
+        << vorazo::TextoExcepcion(fs_error);
+    const auto sys_error =
+        std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::permission_denied)));
+    EXPECT_EQ(vorazo::TextoExcepcion(sys_error).rfind("Error del sistema: no hay permiso para hacerlo (", 0), 0u)
+        << vorazo::TextoExcepcion(sys_error);
+    // A folder that cannot be made: the import says why in Spanish.
+    CarpetaTemporal raiz;
+    demo::escribeIntercambio(escuelaPequena(), raiz.ruta() / "VTEMP");
+    escribeTodo(raiz.ruta() / "fichero", "no soy una carpeta");
+    const std::string m = error([&] { vorazo::ImportaCarpeta(raiz.ruta() / "VTEMP", raiz.ruta() / "fichero" / "X"); });
+    EXPECT_EQ(m.rfind("No se puede crear la carpeta " + (raiz.ruta() / "fichero").string() +
+                          ": una parte de la ruta no es una carpeta (",
+                      0),
+              0u)
+        << m;
 }
 
 }  // namespace
