@@ -144,6 +144,16 @@ void ReemplazaCarpeta(const fs::path& carpeta, const std::vector<std::string>& r
     const fs::path padre = carpeta.parent_path();
     const std::string nombre = carpeta.filename().string();
     std::error_code ec;
+    // Folders made here for it go again when the new folder fails.
+    std::vector<fs::path> creadas;
+    for (fs::path p = padre; !p.empty() && !fs::exists(p, ec) && p != p.parent_path(); p = p.parent_path())
+        creadas.push_back(p);
+    auto quitaCreadas = [&] {
+        for (const auto& p : creadas) {
+            std::error_code e2;
+            fs::remove(p, e2);  // only while empty
+        }
+    };
     fs::create_directories(padre, ec);
     if (ec || !fs::is_directory(padre))
         throw dbase::Error("No se puede crear la carpeta " + padre.string() +
@@ -160,8 +170,10 @@ void ReemplazaCarpeta(const fs::path& carpeta, const std::vector<std::string>& r
     const fs::path vieja = padre / (kPrefijoVieja + nombre);
     borraTodo(haciendo);
     fs::create_directory(haciendo, ec);
-    if (ec)
+    if (ec) {
+        quitaCreadas();
         throw dbase::Error("No se puede crear la carpeta " + haciendo.string() + ": " + dbase::systemErrorText(ec));
+    }
     try {
         if (existia) {
             // The folder keeps its permissions and every entry the import does not replace.
@@ -177,6 +189,7 @@ void ReemplazaCarpeta(const fs::path& carpeta, const std::vector<std::string>& r
     } catch (...) {
         borraTodo(haciendo);
         borraTodo(hecha);
+        quitaCreadas();
         throw;
     }
     // From here the new folder is complete: a crash is finished by recupera().

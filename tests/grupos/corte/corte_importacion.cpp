@@ -1,6 +1,6 @@
 // The real import killed at random moments, then the folder opened again.
 //
-//   corte_importacion RUNS WORK [TDBFCHECK] [SEED]
+//   corte_importacion RUNS WORK [TDBFCHECK] [ORIGEN]
 //
 // Each run starts the import of the demo school in a child process, into the
 // existing folder "Datos" (even runs) or into a new folder (odd runs), and
@@ -16,7 +16,8 @@
 //   (TDBFCHECK, compiled by the compatibility check) when they are installed;
 // - the folder can then be chosen as a data folder.
 // A few dozen runs belong to the test suite; run it with a larger RUNS for a
-// longer search. Prints "N passed, M failed"; exit 1 when a run failed.
+// longer search; ORIGEN, the number the random delays start from (printed by
+// every run), repeats a run. Prints "N passed, M failed"; exit 1 when a run failed.
 #include "dbase/dbase.h"
 #include "grupos/shell/carpetas.h"
 #include "grupos/shell/catalogo.h"
@@ -256,14 +257,14 @@ private:
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "uso: corte_importacion RONDAS CARPETA_DE_TRABAJO [TDBFCHECK] [SEMILLA]\n";
+        std::cerr << "uso: corte_importacion RONDAS CARPETA_DE_TRABAJO [TDBFCHECK] [ORIGEN]\n";
         return 2;
     }
     const int rondas = std::atoi(argv[1]);
     const fs::path trabajo = fs::absolute(argv[2]);
     const fs::path tdbfcheck = argc > 3 ? fs::absolute(argv[3]) : fs::path();
     const unsigned long long origen = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : std::random_device{}();
-    std::cout << "semilla " << origen << "\n";
+    std::cout << "origen del azar " << origen << "\n";
     std::mt19937_64 azar(origen);
     int bien = 0, mal = 0;
     try {

@@ -306,4 +306,20 @@ TEST(Integridad, ErroresDelSistemaEnEspanol) {
         << m;
 }
 
+// A new folder whose filling fails leaves no folder made for it, parents included.
+TEST(Integridad, CarpetaNuevaFallidaNoDejaNada) {
+    CarpetaTemporal raiz;
+    fs::create_directories(raiz.ruta() / "programa");
+    const std::string m2 = error([&] {
+        vorazo::ReemplazaCarpeta(raiz.ruta() / "programa" / "a" / "b", {}, [](const fs::path& dir) {
+            escribeTodo(dir / "medio.dbf", "x");
+            throw dbase::Error("el disco está lleno");
+        });
+    });
+    EXPECT_EQ(m2, "el disco está lleno");
+    Lista quedan;
+    for (const auto& x : fs::directory_iterator(raiz.ruta() / "programa")) quedan.push_back(x.path().string());
+    EXPECT_TRUE(quedan.empty()) << quedan.front();
+}
+
 }  // namespace
