@@ -110,6 +110,13 @@ int main(int argc, char** argv) {
                     "(CreaTablas %.3f, tablas %.3f, capacidades %.3f)\n",
                     tImporta, tCrea, tTablas, tCapac);
 
+        // The import as the program runs it: the exchange tables checked, the
+        // folder built beside its place and swapped in, into a new folder and
+        // over the one just made.
+        const double tNueva = mide([&] { vorazo::ImportaCarpeta(vtemp, raiz / "importada"); });
+        const double tSobre = mide([&] { vorazo::ImportaCarpeta(vtemp, raiz / "importada"); });
+        std::printf("importación comprobada y en su sitio (nueva / sobre otra): %6.3f / %.3f s\n", tNueva, tSobre);
+
         const double tReparte = mide([&] { reparteGrupos(datos); });
         std::printf("(preparación: grupos y divisiones de los alumnos en %.3f s)\n", tReparte);
 

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,6 +31,12 @@ class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A system error in Spanish, with the system's own text after it as a detail:
+// "el fichero o la carpeta no existe (No such file or directory)". Every
+// message of the engine that carries a system error words it through here.
+std::string systemErrorText(int err);
+std::string systemErrorText(const std::error_code& ec);
 
 enum class FieldType : char {
     Character = 'C',
@@ -75,6 +83,8 @@ bool tableExists(const std::filesystem::path& dir, std::string_view tableName);
 
 // Creates (replacing any .dbf, .mdx and .dbt of that name) an empty table in
 // code page 1252 with the Spanish ANSI language driver and the given tags.
+// Every file is written whole under a temporary name and renamed into place,
+// the .dbf last: after a crash the table is either absent or complete.
 void createTable(const std::filesystem::path& dir, std::string_view tableName, const TableDef& def);
 
 // Removes every row (the only time rows are really removed) and empties the
@@ -87,6 +97,35 @@ void renameTable(const std::filesystem::path& dir, std::string_view from, std::s
 
 // Deletes the table's files that exist. The table must not be open.
 void deleteTable(const std::filesystem::path& dir, std::string_view tableName);
+
+// Checks a table made by another program before its rows are used, and throws
+// the Error that says what is wrong ("La tabla alumnost.dbf de ... está dañada:
+// el fichero acaba antes de su último registro"): a file shorter than its row
+// count, a row whose deletion mark is neither blank nor "*", a numeric, date or
+// logical field holding something else, a memo pointer outside the memo file.
+void checkTable(const std::filesystem::path& dir, std::string_view tableName);
+
+// Removes what an interrupted write of this engine left in `dir`: files named
+// like a table's file followed by ".tmp" and a process number
+// ("ALUM.MDX.tmp4711") that no process is writing any more.
+void removeTemporaryFiles(const std::filesystem::path& dir);
+
+// Holds, while it lives, the lock of every named table of `dir` that exists,
+// as a program must before it deletes, replaces or renames their files: no
+// other program can open them meanwhile, while this process's own engine
+// operations on them go ahead. Throws, holding none, while one is open in
+// another program ("La tabla X está en uso por otro programa") or in this
+// process ("La tabla X está en uso").
+class TableLock {
+public:
+    TableLock(const std::filesystem::path& dir, const std::vector<std::string>& tableNames);
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    std::vector<std::pair<std::string, int>> held_;  // canonical .dbf path, descriptor
+};
 
 // Brings every table open in this process up to date on disk (rows, header,
 // memo file and every tag), so that a byte copy of its files is whole.

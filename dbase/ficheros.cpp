@@ -6,8 +6,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace dbase {
@@ -38,16 +42,58 @@ void removeAll(const fs::path& dir, const std::string& fileName)
         std::error_code ec;
         fs::remove(p, ec);
         if (ec)
-            throw Error("No se puede borrar el fichero " + p.string() + ": " + ec.message());
+            throw Error("No se puede borrar el fichero " + p.string() + ": " + systemErrorText(ec));
     }
 }
 
+std::string canonicalText(const fs::path& p)
+{
+    std::error_code ec;
+    const fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p.string() : c.string();
+}
+
+// The .dbf files whose lock a TableLock of this process holds.
+std::mutex& heldMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, int>& held()
+{
+    static std::map<std::string, int> h;
+    return h;
+}
+
+void releaseHeld(std::vector<std::pair<std::string, int>>& locks)
+{
+    for (const auto& [key, fd] : locks) {
+        {
+            std::lock_guard<std::mutex> g(heldMutex());
+            auto it = held().find(key);
+            if (it != held().end() && --it->second <= 0)
+                held().erase(it);
+        }
+        ::close(fd);
+    }
+    locks.clear();
+}
+
+bool heldHere(const fs::path& dbf)
+{
+    std::lock_guard<std::mutex> g(heldMutex());
+    return held().count(canonicalText(dbf)) > 0;
+}
+
 // Holds the inter-process lock on an existing .dbf while its files are
-// replaced, renamed or deleted.
+// replaced, renamed or deleted (unless a TableLock of this process has it).
 class FileLock {
 public:
     FileLock(const fs::path& dbf, const std::string& tableName)
     {
+        if (heldHere(dbf))
+            return;
         fd_ = ::open(dbf.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
             return;
@@ -195,6 +241,8 @@ void createTable(const fs::path& dir, std::string_view tableName, const TableDef
     std::optional<FileLock> lock;
     if (existing)
         lock.emplace(*existing, upper);
+    // The old .dbf goes first and the new one comes last: in between the
+    // table is absent, never a new .dbf beside an old index or memo file.
     removeAll(dir, base + ".dbf");
     removeAll(dir, base + ".mdx");
     removeAll(dir, base + ".dbt");
@@ -220,7 +268,6 @@ void createTable(const fs::path& dir, std::string_view tableName, const TableDef
     }
     h[at] = '\r';
     h[at + 1] = '\x1A';
-    writeWholeFile(dir / (upper + ".DBF"), h);
 
     if (memo) {
         std::string m(512, '\0');
@@ -234,6 +281,7 @@ void createTable(const fs::path& dir, std::string_view tableName, const TableDef
     }
     if (!tags.empty())
         mdx::writeMdx(dir / (upper + ".MDX"), upper, language, tags);
+    writeWholeFile(dir / (upper + ".DBF"), h);
 }
 
 void emptyTable(const fs::path& dir, std::string_view tableName)
@@ -269,7 +317,7 @@ void renameTable(const fs::path& dir, std::string_view from, std::string_view to
         std::error_code ec;
         fs::rename(a, b, ec);
         if (ec)
-            throw Error("No se puede cambiar el nombre del fichero " + a.string() + ": " + ec.message());
+            throw Error("No se puede cambiar el nombre del fichero " + a.string() + ": " + systemErrorText(ec));
     };
     if (mdxFile) {
         // The index records the table's name: write it again under the new one.
@@ -314,6 +362,70 @@ void deleteTable(const fs::path& dir, std::string_view tableName)
     removeAll(dir, base + ".mdx");
     removeAll(dir, base + ".dbt");
     removeAll(dir, base + ".dbf");
+}
+
+TableLock::TableLock(const fs::path& dir, const std::vector<std::string>& tableNames)
+{
+    try {
+        for (const std::string& name : tableNames) {
+            const std::string base = stripDbfExtension(name);
+            const std::string upper = upperAscii(base);
+            checkNotOpen(dir, base);
+            const auto dbf = findFile(dir, base + ".dbf");
+            if (!dbf)
+                continue;
+            const std::string key = canonicalText(*dbf);
+            if (heldHere(*dbf) || std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == key; }))
+                continue;
+            const int fd = ::open(dbf->c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                throw Error("No se puede abrir el fichero " + dbf->string() + ": " + systemErrorText(errno));
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                throw Error("La tabla " + upper + " está en uso por otro programa");
+            }
+            held_.emplace_back(key, fd);
+            std::lock_guard<std::mutex> g(heldMutex());
+            ++held()[key];
+        }
+    } catch (...) {
+        releaseHeld(held_);
+        throw;
+    }
+}
+
+TableLock::~TableLock() { releaseHeld(held_); }
+
+void removeTemporaryFiles(const fs::path& dir)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t tmp = name.rfind(".tmp");
+        if (tmp == std::string::npos || tmp < 5 || tmp + 4 == name.size())
+            continue;
+        const std::string ext = upperAscii(name.substr(tmp - 4, 4));
+        if (ext != ".DBF" && ext != ".MDX" && ext != ".DBT")
+            continue;
+        long long pid = 0;
+        bool digits = name.size() - tmp - 4 <= 9;
+        for (std::size_t i = tmp + 4; i < name.size() && digits; ++i) {
+            digits = name[i] >= '0' && name[i] <= '9';
+            pid = pid * 10 + (name[i] - '0');
+        }
+        std::error_code e2;
+        if (!digits || !it->is_regular_file(e2))
+            continue;
+        // A process that is still running may be writing it.
+        if (pid != ::getpid() && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
 }
 
 void flushAll() { TableState::flushAllOpen(); }

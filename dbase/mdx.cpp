@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,13 +250,15 @@ struct BuiltTag {
 void writeWhole(const std::filesystem::path& file, const std::string& bytes)
 {
     const std::string target = file.string();
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
+    const std::string temp = temporaryName(file);
     auto fail = [&](const char* what, int err) {
-        throw Error("No se puede escribir el índice " + target + ": " + what + " (" + std::strerror(err) + ")");
+        throw Error("No se puede escribir el índice " + target + ": " + what + ": " + systemErrorText(err));
     };
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         fail("no se puede crear el archivo temporal", errno);
+    // Locked while it is written: a clean-up of stale temporary files skips it.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // The replacement keeps the permissions of the file it replaces.
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0)
@@ -279,25 +282,16 @@ void writeWhole(const std::filesystem::path& file, const std::string& bytes)
         ::unlink(temp.c_str());
         fail("error al guardar en disco", err);
     }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        fail("error al cerrar", err);
-    }
+    // Renamed while still locked, then closed.
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
+        ::close(fd);
         ::unlink(temp.c_str());
         fail("no se puede sustituir el archivo", err);
     }
+    ::close(fd);
     // Make the rename itself durable.
-    std::filesystem::path dir = file.parent_path();
-    if (dir.empty())
-        dir = ".";
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    syncDirectory(file.parent_path());
 }
 
 }  // namespace

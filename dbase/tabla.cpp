@@ -87,7 +87,47 @@ void throwDamaged(const fs::path& file, const std::string& what)
 
 void throwWriteError(const fs::path& file, int err)
 {
-    throw Error("No se puede escribir en el fichero " + file.string() + ": " + std::strerror(err));
+    throw Error("No se puede escribir en el fichero " + file.string() + ": " + systemErrorText(err));
+}
+
+std::string systemErrorText(int err)
+{
+    const char* es = nullptr;
+    switch (err) {
+    case ENOENT: es = "el fichero o la carpeta no existe"; break;
+    case EACCES:
+    case EPERM: es = "no hay permiso para hacerlo"; break;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        es = "el disco está lleno";
+        break;
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK: es = "el fichero está en uso por otro programa"; break;
+    case EROFS: es = "el disco es de solo lectura"; break;
+    case EEXIST: es = "ya existe un fichero con ese nombre"; break;
+    case ENOTDIR: es = "una parte de la ruta no es una carpeta"; break;
+    case EISDIR: es = "es una carpeta, no un fichero"; break;
+    case ENAMETOOLONG: es = "el nombre es demasiado largo"; break;
+    case EFBIG: es = "el fichero ha llegado al tamaño máximo"; break;
+    case EIO: es = "error de lectura o escritura en el disco"; break;
+    case ENOTEMPTY: es = "la carpeta no está vacía"; break;
+    case EMFILE:
+    case ENFILE: es = "hay demasiados ficheros abiertos"; break;
+    case ENOMEM: es = "no hay memoria suficiente"; break;
+    case EXDEV: es = "no se puede mover entre discos distintos"; break;
+    default: es = "error del sistema"; break;
+    }
+    return std::string(es) + " (" + std::strerror(err) + ")";
+}
+
+std::string systemErrorText(const std::error_code& ec)
+{
+    if (ec.category() == std::generic_category() || ec.category() == std::system_category())
+        return systemErrorText(ec.value());
+    return "error del sistema (" + ec.message() + ")";
 }
 
 std::string todayHeaderDate()
@@ -102,25 +142,52 @@ std::string todayHeaderDate()
     return d;
 }
 
+std::string temporaryName(const fs::path& file)
+{
+    return file.string() + ".tmp" + std::to_string(::getpid());
+}
+
+void syncDirectory(const fs::path& dir)
+{
+    const int dfd = ::open((dir.empty() ? fs::path(".") : dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
 void writeWholeFile(const fs::path& file, const std::string& bytes)
 {
-    const int f = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Written whole and synced under a temporary name, then renamed: a crash
+    // leaves either no file or the complete one, never a short one. The
+    // temporary file stays locked while it is written, so that a clean-up by
+    // another process leaves it alone.
+    const std::string temp = temporaryName(file);
+    const int f = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (f < 0)
         throwWriteError(file, errno);
+    ::flock(f, LOCK_EX | LOCK_NB);
+    auto fail = [&](int err) {
+        ::close(f);
+        ::unlink(temp.c_str());
+        throwWriteError(file, err);
+    };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(f, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int err = errno;
-            ::close(f);
-            throwWriteError(file, err);
+            fail(errno);
         }
         done += std::size_t(n);
     }
-    if (::close(f) != 0)
-        throwWriteError(file, errno);
+    if (::fsync(f) != 0)
+        fail(errno);
+    if (::rename(temp.c_str(), file.c_str()) != 0)
+        fail(errno);
+    ::close(f);
+    syncDirectory(file.parent_path());
 }
 
 // One fault per page costs far more than mapping a large buffer's pages in
@@ -409,12 +476,12 @@ void TableState::load(OpenMode mode)
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
         fd = ::open(dbfPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Error("No se puede abrir el fichero " + dbfPath.string() + ": " + std::strerror(errno));
+        throw Error("No se puede abrir el fichero " + dbfPath.string() + ": " + systemErrorText(errno));
     upgradeLock(mode);
 
     struct stat sb {};
     if (::fstat(fd, &sb) != 0)
-        throw Error("No se puede leer el fichero " + dbfPath.string() + ": " + std::strerror(errno));
+        throw Error("No se puede leer el fichero " + dbfPath.string() + ": " + systemErrorText(errno));
     const std::uint64_t fileSize = std::uint64_t(sb.st_size);
     if (fileSize < 32)
         throwDamaged(dbfPath, "es demasiado corto para ser una tabla");
@@ -440,8 +507,20 @@ void TableState::load(OpenMode mode)
     if (!preadAll(fd, header.data(), headerLength, 0))
         throwDamaged(dbfPath, "no se puede leer la cabecera");
 
-    // Field descriptors up to the 0x0D terminator.
+    // Field descriptors up to the 0x0D terminator, which must lie inside the
+    // header; only zeros may follow it there. Otherwise the header length
+    // contradicts the descriptors and the rows would be read shifted.
     int offset = 1;
+    std::uint32_t terminator = 32;
+    while (terminator < headerLength && header[terminator] != '\r')
+        terminator += 32;
+    if (terminator >= headerLength)
+        throwDamaged(dbfPath, "la longitud de la cabecera (" + std::to_string(headerLength) +
+                                  ") no llega al final de la lista de campos");
+    for (std::uint32_t at = terminator + 1; at < headerLength; ++at)
+        if (header[at] != '\0')
+            throwDamaged(dbfPath, "la longitud de la cabecera (" + std::to_string(headerLength) +
+                                      ") va más allá del final de la lista de campos");
     for (std::uint32_t at = 32; at < headerLength && header[at] != '\r'; at += 32) {
         if (at + 32 > headerLength)
             throwDamaged(dbfPath, "la lista de campos no termina");
@@ -510,6 +589,7 @@ void TableState::load(OpenMode mode)
     // Rows: a truncated last row leaves the whole rows, read-only.
     const std::uint64_t room = (fileSize - headerLength) / recordLength;
     count = declared;
+    declaredCount = declared;
     if (std::uint64_t(declared) > room) {
         count = std::uint32_t(room);
         readOnlyReason = "El fichero " + dbfPath.string() + " está dañado: declara " + std::to_string(declared) +
@@ -523,9 +603,14 @@ void TableState::load(OpenMode mode)
                       headerLength + std::uint64_t(first) * recordLength))
             throwDamaged(dbfPath, "no se pueden leer las filas");
     }
-    for (std::uint32_t r = 1; r <= count; ++r)
-        if (deleted(r))
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        const char mark = rec(r)[0];
+        if (mark == '*')
             ++deletedCount;
+        else if (mark != ' ')
+            throwDamaged(dbfPath, "la fila " + std::to_string(r) +
+                                      " no empieza con una marca de borrado válida; las filas están desplazadas");
+    }
 
     if (hasMemoFields || (versionByte & 0x80))
         openMemo();
@@ -556,7 +641,7 @@ void TableState::openMemo()
     if (memo.fd < 0)
         memo.fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
     if (memo.fd < 0)
-        throw Error("No se puede abrir el fichero " + found->string() + ": " + std::strerror(errno));
+        throw Error("No se puede abrir el fichero " + found->string() + ": " + systemErrorText(errno));
     struct stat sb {};
     ::fstat(memo.fd, &sb);
     memo.size = std::uint64_t(sb.st_size);
@@ -605,7 +690,7 @@ void TableState::loadIndex()
         const int f = ::open(mdxPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (f < 0) {
             readOnlyReason = "La tabla " + name + " no se puede modificar: no se puede abrir el índice " +
-                             mdxPath.string() + ": " + std::strerror(errno);
+                             mdxPath.string() + ": " + systemErrorText(errno);
             return;
         }
         struct stat sb {};
@@ -1262,6 +1347,82 @@ void TableState::addTag(const TagDef& def)
     touchDate();
     pwriteAll(fd, dbfPath, header.data(), header.size(), 0);
     dateWritten = true;
+}
+
+// ---- Checking a table made by another program -----------------------------------
+
+void checkTable(const fs::path& dir, std::string_view tableName)
+{
+    auto t = TableState::acquire(dir, tableName, OpenMode::ReadOnly, true);
+    struct Release {
+        TableState& t;
+        ~Release() { --t.cursors; }
+    } release{*t};
+    const std::string file = t->dbfPath.filename().string();
+    auto damaged = [&](const std::string& what) {
+        throw Error("La tabla " + file + " de " + dirText(t->dbfPath.parent_path()) + " está dañada: " + what);
+    };
+    if (t->declaredCount > t->count)
+        damaged("el fichero acaba antes de su último registro (la cabecera dice " +
+                std::to_string(t->declaredCount) + " filas y solo hay " + std::to_string(t->count) + " completas)");
+    for (std::uint32_t r = 1; r <= t->count; ++r) {
+        const char* row = t->rec(r);
+        for (std::size_t f = 0; f < t->fields.size(); ++f) {
+            const FieldDef& fd = t->fields[f];
+            const std::string_view v = t->raw(row, int(f));
+            auto bad = [&](const std::string& what) {
+                damaged("el campo " + fd.name + " de la fila " + std::to_string(r) + " " + what);
+            };
+            switch (fd.type) {
+            case FieldType::Character: break;
+            case FieldType::Numeric:
+            case FieldType::Float: {
+                double x = 0;
+                if (!parseNumber(v, x))
+                    bad("no es un número («" + std::string(trimBlanks(v)) + "»)");
+                break;
+            }
+            case FieldType::Date: {
+                const std::string_view d = trimBlanks(v);
+                bool ok = d.empty() || d.size() == 8;
+                for (char c : d)
+                    ok = ok && c >= '0' && c <= '9';
+                if (!ok)
+                    bad("no es una fecha («" + std::string(d) + "»)");
+                break;
+            }
+            case FieldType::Logical:
+                if (std::string_view(" ?TtFfYyNn").find(v[0]) == std::string_view::npos)
+                    bad("no es un valor lógico («" + std::string(1, v[0]) + "»)");
+                break;
+            case FieldType::Memo: {
+                const std::string_view p = trimBlanks(v);
+                std::uint64_t block = 0;
+                for (char c : p) {
+                    if (c < '0' || c > '9')
+                        bad("no es una referencia de memo («" + std::string(p) + "»)");
+                    block = block * 10 + std::uint64_t(c - '0');
+                }
+                if (block == 0)
+                    break;
+                if (t->memo.fd < 0)
+                    bad("apunta a un memo y falta el fichero de memos");
+                const std::uint64_t off = block * t->memo.blockSize;
+                if (off >= t->memo.size)
+                    bad("apunta al bloque " + std::to_string(block) + ", fuera del fichero de memos");
+                char h[8];
+                if (t->memo.dbase4 && off + 8 <= t->memo.size && preadAll(t->memo.fd, h, 8, off) &&
+                    std::uint8_t(h[0]) == 0xFF && std::uint8_t(h[1]) == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+                    const std::uint32_t len = get32(h + 4);
+                    if (len < 8 || off + len > t->memo.size)
+                        bad("apunta a un memo de " + std::to_string(len) +
+                            " bytes que no cabe en el fichero de memos");
+                }
+                break;
+            }
+            }
+        }
+    }
 }
 
 }  // namespace dbase

@@ -263,6 +263,7 @@ public:
     // Rows.
     RowStore data;
     std::uint32_t count = 0;
+    std::uint32_t declaredCount = 0;  // the header's count, when the file holds fewer whole rows
     std::uint32_t deletedCount = 0;  // rows marked deleted
     bool dateWritten = false;
     std::string readOnlyReason;  // non-empty: every write fails with this message
@@ -355,7 +356,10 @@ private:
 
 [[noreturn]] void throwDamaged(const std::filesystem::path& file, const std::string& what);
 [[noreturn]] void throwWriteError(const std::filesystem::path& file, int err);
+// Writes the file whole under temporaryName(file), syncs it and renames it into place.
 void writeWholeFile(const std::filesystem::path& file, const std::string& bytes);
+std::string temporaryName(const std::filesystem::path& file);  // file + ".tmp" + process number
+void syncDirectory(const std::filesystem::path& dir);
 std::string todayHeaderDate();  // three bytes YY-1900, MM, DD
 
 }  // namespace dbase

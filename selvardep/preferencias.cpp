@@ -85,6 +85,24 @@ std::string Cuadro::cadena(int n) const {
     return s;
 }
 
+CadenaDividida Cuadro::partes(int n) const {
+    n = std::clamp(n, 0, kTamCuadro);
+    auto mitad = [&](int desde, int hasta) {
+        int fin = hasta;
+        while (fin > desde && celdas_[static_cast<std::size_t>(fin - 1)] == '\0') --fin;
+        std::string s;
+        for (int i = desde; i < fin; ++i) {
+            const char c = celdas_[static_cast<std::size_t>(i)];
+            s.push_back(c == '\0' ? ' ' : c);
+        }
+        return s;
+    };
+    CadenaDividida r;
+    r.cuad1 = mitad(0, std::min(n, kAnchoCuad));
+    if (n > kAnchoCuad) r.cuad2 = mitad(kAnchoCuad, n);
+    return r;
+}
+
 Celda siguienteCelda(Celda activa, const Dimensiones& d) {
     const int ultima = d.ultimaColumna();
     Celda c = activa;
@@ -109,8 +127,9 @@ Dimensiones leeDimensiones(dbase::Cursor& depart) {
     return d;
 }
 
-void guardaCadena(dbase::Cursor& profes, std::string_view cadena) {
-    const CadenaDividida partes = divideCadena(cadena);
+void guardaCadena(dbase::Cursor& profes, std::string_view cadena) { guardaPartes(profes, divideCadena(cadena)); }
+
+void guardaPartes(dbase::Cursor& profes, const CadenaDividida& partes) {
     profes.edit();
     try {
         profes.setString("CUAD1", partes.cuad1);
@@ -163,7 +182,7 @@ Celda Preferencias::pulsa(Tecla tecla, Celda activa, dbase::Cursor& profes) {
     }
     guardando_ = true;
     try {
-        guardaCadena(profes, cuadro_.cadena(dim_.celdas()));
+        guardaPartes(profes, cuadro_.partes(dim_.celdas()));
     } catch (...) {
         guardando_ = false;
         throw;

@@ -80,6 +80,11 @@ public:
     // The string of the first n cells, ending at the first NUL: a teacher who
     // was given a short string keeps it short rather than gaining NUL bytes.
     std::string cadena(int n) const;
+    // What a save stores of the first n cells: CUAD1 the positions 0..199,
+    // CUAD2 the positions from 200 on, each without the NULs at its end. Each
+    // half is taken on its own, so a short or empty CUAD1 never costs CUAD2
+    // its cells. A NUL inside a half is stored as a blank, no state either.
+    CadenaDividida partes(int n) const;
 
 private:
     std::array<char, kTamCuadro> celdas_{};
@@ -103,6 +108,7 @@ Dimensiones leeDimensiones(dbase::Cursor& depart);
 // Writes the string into CUAD1 and CUAD2 of the teachers cursor's current row
 // and posts it.
 void guardaCadena(dbase::Cursor& profes, std::string_view cadena);
+void guardaPartes(dbase::Cursor& profes, const CadenaDividida& partes);
 
 // The preference grid's state and key handling, without the widget.
 class Preferencias {

@@ -7,7 +7,9 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace vorazo {
 
@@ -53,6 +55,13 @@ std::string TextoExcepcion(std::exception_ptr e) {
         return x.what();
     } catch (const std::bad_alloc&) {
         return "Memoria insuficiente";
+    } catch (const std::filesystem::filesystem_error& x) {
+        // The system's own text stays only as a detail after the Spanish sentence.
+        std::string t = "No se puede completar la operación con el fichero";
+        if (!x.path1().empty()) t += " " + x.path1().string();
+        return t + ": " + dbase::systemErrorText(x.code());
+    } catch (const std::system_error& x) {
+        return "Error del sistema: " + dbase::systemErrorText(x.code());
     } catch (const std::exception& x) {
         return x.what();
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "grupos/shell/carpetas.h"
 
+#include "grupos/shell/reemplazo.h"
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -32,6 +34,9 @@ CarpetaResuelta ResuelveCarpeta(const std::filesystem::path& dirPrograma, std::s
 }
 
 std::vector<std::string> ListaCarpetasDatos(const std::filesystem::path& dirPrograma) {
+    // A folder whose import was interrupted while it was being swapped is put
+    // back in place first, so that it is offered.
+    RecuperaCarpetas(dirPrograma);
     std::vector<std::string> nombres;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dirPrograma, ec), fin; !ec && it != fin; it.increment(ec)) {

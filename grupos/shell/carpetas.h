@@ -24,7 +24,8 @@ struct CarpetaResuelta {
 CarpetaResuelta ResuelveCarpeta(const std::filesystem::path& dirPrograma, std::string_view nombre);
 
 // The sub-folders of the program folder that the chooser offers: plain
-// folders, neither hidden nor links, by name.
+// folders, neither hidden nor links, by name. An interrupted import is
+// finished or undone first (RecuperaCarpetas).
 std::vector<std::string> ListaCarpetasDatos(const std::filesystem::path& dirPrograma);
 
 // The folder as shown in captions: its path with a separator at the end.

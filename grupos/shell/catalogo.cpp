@@ -1,6 +1,8 @@
 #include "grupos/shell/catalogo.h"
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <stdexcept>
 
 namespace vorazo {
@@ -136,14 +138,6 @@ std::vector<TablaCatalogo> construyeCatalogo() {
     return t;
 }
 
-void borraSiExiste(const std::filesystem::path& dir, const std::string& fichero) {
-    if (auto p = dbase::findFile(dir, fichero)) {
-        std::error_code ec;
-        std::filesystem::remove(*p, ec);
-        if (ec) throw dbase::Error("No se puede borrar el fichero " + p->string() + ": " + ec.message());
-    }
-}
-
 }  // namespace
 
 const std::vector<TablaCatalogo>& catalogo() {
@@ -158,17 +152,39 @@ const TablaCatalogo& tablaCatalogo(const std::string& base) {
 }
 
 void CreaTablas(const std::filesystem::path& dirDatos) {
+    enum class Accion { Nada, Crea, Reindexa };
+    std::vector<Accion> acciones;
+    std::vector<std::string> reemplazadas;
     for (const auto& t : catalogo()) {
-        const std::string dbf = t.base + ".dbf";
-        const std::string mdx = t.base + ".mdx";
-        if (t.trabajo) {
-            borraSiExiste(dirDatos, dbf);
-            borraSiExiste(dirDatos, mdx);
+        const bool dbf = dbase::findFile(dirDatos, t.base + ".dbf").has_value();
+        const bool mdx = dbase::findFile(dirDatos, t.base + ".mdx").has_value();
+        Accion a = Accion::Nada;
+        if (t.trabajo || !dbf) a = Accion::Crea;
+        else if (!mdx) a = Accion::Reindexa;  // the rows are kept; only the index is made again
+        acciones.push_back(a);
+        if (a == Accion::Crea && dbf) reemplazadas.push_back(t.base);
+    }
+    // Every table to be replaced is locked, and every table to be indexed
+    // again is opened for exclusive use, before anything changes: one that
+    // another program holds open stops the whole call with nothing touched.
+    dbase::TableLock bloqueo(dirDatos, reemplazadas);
+    std::vector<std::unique_ptr<dbase::Cursor>> reindexadas(catalogo().size());
+    for (std::size_t i = 0; i < catalogo().size(); ++i) {
+        if (acciones[i] != Accion::Reindexa) continue;
+        dbase::checkTable(dirDatos, catalogo()[i].base);
+        reindexadas[i] = std::make_unique<dbase::Cursor>(dirDatos, catalogo()[i].base, dbase::OpenMode::Exclusive);
+    }
+    for (std::size_t i = 0; i < catalogo().size(); ++i) {
+        const auto& t = catalogo()[i];
+        if (acciones[i] == Accion::Crea) {
+            dbase::createTable(dirDatos, t.nombre, t.def);
+        } else if (acciones[i] == Accion::Reindexa) {
+            dbase::Cursor& c = *reindexadas[i];
+            const auto tiene = c.tagNames();
+            for (const auto& tag : t.def.tags)
+                if (std::find(tiene.begin(), tiene.end(), tag.name) == tiene.end()) c.addTag(tag);
+            reindexadas[i].reset();
         }
-        if (dbase::findFile(dirDatos, dbf) && dbase::findFile(dirDatos, mdx)) continue;
-        borraSiExiste(dirDatos, dbf);
-        borraSiExiste(dirDatos, mdx);
-        dbase::createTable(dirDatos, t.nombre, t.def);
     }
 }
 

@@ -22,7 +22,9 @@ const TablaCatalogo& tablaCatalogo(const std::string& base);  // "alum", "cursos
 
 // Creates every missing table of the data folder and re-creates the three
 // working tables (TIPOS2, TIPGRUP2, CONEX) empty. A table that lost its .dbf
-// or its .mdx loses the other file and is created again, empty.
+// loses its .mdx too and is created again, empty; a table that lost only its
+// .mdx keeps its rows and has its tags made again from them. A table that
+// another program holds open stops the call before anything changes.
 void CreaTablas(const std::filesystem::path& dirDatos);
 
 // Adds the tags "GRUPO" and "OPCION" to ALUM when it lacks them (exclusive open).

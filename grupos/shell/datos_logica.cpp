@@ -5,6 +5,7 @@
 #include "grupos/shell/carpetas.h"
 #include "grupos/shell/catalogo.h"
 #include "grupos/shell/convierte_m2.h"
+#include "grupos/shell/reemplazo.h"
 
 namespace vorazo {
 
@@ -34,6 +35,9 @@ bool SeleccionaDatos(EstadoAsistente& estado, Dialogos& dialogos, const std::str
     // belonged to the previous one.
     estado.TablaDeposito.reset();
     estado.TablaActual = nullptr;
+    // What an interrupted import or write left behind is finished or cleared
+    // before the folder is looked at.
+    RecuperaCarpetas(r.ruta.parent_path(), r.ruta);
     estado.DirDatos = r.ruta;
     try {
         switch (FormatoCarpeta(r.ruta)) {

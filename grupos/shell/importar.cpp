@@ -7,10 +7,13 @@
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/importar_comun.h"
 #include "grupos/shell/intercambio.h"
+#include "grupos/shell/reemplazo.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -38,24 +41,94 @@ fs::path entradaSinMayusculas(const fs::path& base, const std::string& parte) {
     return base / parte;
 }
 
-// The data-folder files that an import replaces, in the order they go.
+// The data-folder files that an import replaces (the memo file of TIPGRUP2
+// comes new with its table).
 const char* const kFicherosImportados[] = {
     "NOMASG.DBF", "NOMASG.MDX", "ASIGCUR.DBF", "ASIGCUR.MDX", "CURSOS.DBF",  "CURSOS.MDX",
     "GRUPOS.DBF", "GRUPOS.MDX", "PROF.DBF",    "PROF.MDX",    "AULAS.DBF",   "AULAS.MDX",
     "ALUM.DBF",   "ALUM.MDX",   "TIPOS.DBF",   "TIPOS.MDX",   "TIPOS2.DBF",  "TIPOS2.MDX",
-    "TIPGRUP.DBF", "TIPGRUP.MDX", "TIPGRUP2.DBF", "TIPGRUP2.MDX", "CONEX.DBF", "CONEX.MDX"};
+    "TIPGRUP.DBF", "TIPGRUP.MDX", "TIPGRUP2.DBF", "TIPGRUP2.MDX", "CONEX.DBF", "CONEX.MDX",
+    "TIPGRUP2.DBT"};
 
-// A file that stays would have the import append to its old rows, so a
-// deletion that fails stops the import.
-void borraFicherosImportados(const fs::path& carpeta) {
-    for (const char* nombre : kFicherosImportados) {
-        for (int intento = 0; intento < 8; ++intento) {  // the same name may be there in several letter cases
-            auto p = dbase::findFile(carpeta, nombre);
-            if (!p) break;
-            std::error_code ec;
-            fs::remove(*p, ec);
-            if (ec) throw dbase::Error("No se puede borrar el fichero " + p->string() + ": " + ec.message());
+enum class Clase { Texto, Numero, Logico };
+
+struct TablaLeida {
+    const char* nombre;
+    bool requerida;
+    std::vector<std::pair<std::string, Clase>> campos;
+};
+
+// The exchange tables as the import reads them.
+const std::vector<TablaLeida>& tablasLeidas() {
+    static const std::vector<TablaLeida> t = [] {
+        auto textos = [](std::initializer_list<const char*> nombres) {
+            std::vector<std::pair<std::string, Clase>> v;
+            for (const char* n : nombres) v.emplace_back(n, Clase::Texto);
+            return v;
+        };
+        std::vector<TablaLeida> r;
+        r.push_back({"AsigNomt", true, textos({"COD", "NOMBRE", "CODLARGO"})});
+        r.push_back({"Cursost", true, textos({"ABREV", "TURNO", "NIVEL", "CURSO"})});
+        r.push_back({"Asigcurt", true, textos({"NIVEL", "CURSO", "ASIG"})});
+        r.back().campos.emplace_back("HORAS", Clase::Numero);
+        r.push_back({"grupt", false, textos({"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"})});
+        r.push_back({"proft", true, textos({"ABREV", "NOMBRE", "DEPART"})});
+        r.push_back({"aulat", false, textos({"ABREV", "NOMBRE", "EDIFICIO"})});
+        r.push_back({"alumnost", true, textos({"EXPED", "NOMBRE", "TURNO", "NIVEL", "CURSO", "OPCION"})});
+        r.back().campos.emplace_back("REPITE", Clase::Logico);
+        for (const auto& a : intercambio::nombresNumerados("ASIG")) r.back().campos.emplace_back(a, Clase::Texto);
+        return r;
+    }();
+    return t;
+}
+
+const char* nombreTipo(dbase::FieldType t) {
+    switch (t) {
+        case dbase::FieldType::Character: return "de texto";
+        case dbase::FieldType::Numeric:
+        case dbase::FieldType::Float: return "numérico";
+        case dbase::FieldType::Logical: return "lógico";
+        case dbase::FieldType::Memo: return "memo";
+        case dbase::FieldType::Date: return "de fecha";
+    }
+    return "desconocido";
+}
+
+void compruebaTabla(const fs::path& vtemp, const TablaLeida& t) {
+    dbase::checkTable(vtemp, t.nombre);
+    dbase::Cursor c(vtemp, t.nombre, dbase::OpenMode::ReadOnly);
+    c.setTag("");
+    for (const auto& [campo, clase] : t.campos) {
+        const int i = c.fieldIndex(campo);
+        if (i < 0)
+            throw dbase::Error("La tabla " + std::string(t.nombre) + " de la carpeta de intercambio no tiene el campo " +
+                               campo);
+        const dbase::FieldType tipo = c.fields()[static_cast<std::size_t>(i)].type;
+        using FT = dbase::FieldType;
+        bool bien = false;
+        const char* debe = "";
+        switch (clase) {
+            case Clase::Texto:
+                bien = tipo == FT::Character || tipo == FT::Numeric || tipo == FT::Float;
+                debe = "un texto";
+                break;
+            case Clase::Numero:
+                bien = tipo == FT::Numeric || tipo == FT::Float || tipo == FT::Character;
+                debe = "un número";
+                break;
+            case Clase::Logico:
+                bien = tipo == FT::Logical || tipo == FT::Character;
+                debe = "un valor lógico";
+                break;
         }
+        if (!bien)
+            throw dbase::Error("La tabla " + std::string(t.nombre) + " de la carpeta de intercambio está dañada: su campo " +
+                               campo + " es " + nombreTipo(tipo) + " y debe guardar " + debe);
+        // Numbers kept as text must be numbers, row by row.
+        if (clase == Clase::Numero && tipo == FT::Character)
+            intercambio::recorre(c, [&] {
+                intercambio::numeroDeTexto(c.getString(campo), t.nombre, campo, c.recNo());
+            });
     }
 }
 
@@ -119,6 +192,9 @@ bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos) {
         if (!motivo.empty()) dialogos.atencion(motivo);
         return false;
     }
+    // An import that was interrupted there is finished or undone first, so
+    // that the folder is seen as it really is.
+    RecuperaCarpetas(carpeta->parent_path());
     std::error_code ec;
     if (fs::is_directory(*carpeta, ec) && !dialogos.confirma("Esta carpeta ya existe ¿Continuar?")) return false;
 
@@ -130,19 +206,47 @@ bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos) {
 
     {
         CursorEspera espera;
-        fs::create_directories(*carpeta, ec);
-        if (ec || !fs::is_directory(*carpeta))
-            throw dbase::Error("No se puede crear la carpeta " + carpeta->string() +
-                               (ec ? ": " + ec.message() : std::string()));
-        estado.DirDatos = *carpeta;
-        borraFicherosImportados(*carpeta);
-        CreaTablas(*carpeta);
-        ImportaTablas(vtemp, *carpeta);
-        CapacidadesIniciales(*carpeta);
+        // The tables of the open folder are written out, for the copy of the
+        // ones the import keeps (the deposit) to be whole.
+        dbase::flushAll();
+        ImportaCarpeta(vtemp, *carpeta);
     }
+    // The connection is open on the new folder now: the deposit belonged to the old one.
+    estado.TablaDeposito.reset();
+    estado.TablaActual = nullptr;
+    estado.DirDatos = *carpeta;
     estado.RutaDatos = (*carpeta / "").string();
     dialogos.mensaje("Proceso terminado");
     return true;
+}
+
+void CompruebaIntercambio(const fs::path& vtemp) {
+    for (const auto& t : tablasLeidas()) {
+        if (t.requerida)
+            intercambio::exigeTabla(vtemp, t.nombre);
+        else if (!dbase::tableExists(vtemp, t.nombre))
+            continue;
+        compruebaTabla(vtemp, t);
+    }
+}
+
+void ImportaCarpeta(const fs::path& vtemp, const fs::path& carpeta) {
+    CompruebaIntercambio(vtemp);
+    std::vector<std::string> reemplazadas(std::begin(kFicherosImportados), std::end(kFicherosImportados));
+    // Another program's open table of the old folder would lose its later
+    // writes once the folder is replaced: its lock is taken first, and held.
+    std::optional<dbase::TableLock> bloqueo;
+    std::error_code ec;
+    if (fs::is_directory(carpeta, ec)) {
+        std::vector<std::string> tablas;
+        for (const auto& t : catalogo()) tablas.push_back(t.base);
+        bloqueo.emplace(carpeta, tablas);
+    }
+    ReemplazaCarpeta(carpeta, reemplazadas, [&](const fs::path& nueva) {
+        CreaTablas(nueva);
+        ImportaTablas(vtemp, nueva);
+        CapacidadesIniciales(nueva);
+    });
 }
 
 void ImportaTablas(const fs::path& vtemp, const fs::path& dir) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -35,6 +36,17 @@ bool mismaCarpeta(const std::filesystem::path& a, const std::filesystem::path& b
 
 }  // namespace
 
+std::vector<std::string> TablasCopiadas(const std::filesystem::path& origen) {
+    std::set<std::string> bases;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(origen, ec), fin; !ec && it != fin; it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_regular_file(e2) && esFicheroDeTabla(it->path()))
+            bases.insert(minusculas(it->path().stem().string()));
+    }
+    return {bases.begin(), bases.end()};
+}
+
 std::vector<std::string> CopiaTablas(const std::filesystem::path& origen, const std::filesystem::path& destino) {
     namespace fs = std::filesystem;
     std::vector<std::string> nombres;
@@ -45,7 +57,7 @@ std::vector<std::string> CopiaTablas(const std::filesystem::path& origen, const 
         if (nombre.empty() || nombre.front() == '.' || !it->is_regular_file(e2)) continue;
         if (esFicheroDeTabla(it->path())) nombres.push_back(nombre);
     }
-    if (ec) throw dbase::Error("No se puede leer la carpeta " + origen.string() + ": " + ec.message());
+    if (ec) throw dbase::Error("No se puede leer la carpeta " + origen.string() + ": " + dbase::systemErrorText(ec));
 
     // Where names differ only in letter case they are the same file for the
     // other programs: the old one must not survive beside the copy.
@@ -93,6 +105,12 @@ bool SalvarDatosComo(EstadoAsistente& estado, Dialogos& dialogos, const PasosSal
     std::error_code ec;
     if (fs::exists(destino, ec) && !dialogos.confirma(kPreguntaCarpetaExiste)) return false;
 
+    // The tables of the target that the copy replaces are locked before
+    // anything changes, and stay locked while they are copied: one that
+    // another program holds open stops the command here.
+    std::optional<dbase::TableLock> bloqueo;
+    if (fs::is_directory(destino, ec)) bloqueo.emplace(destino, TablasCopiadas(origen));
+
     pasos.cierraPaso();
     std::vector<std::string> fallidos;
     {
@@ -100,7 +118,7 @@ bool SalvarDatosComo(EstadoAsistente& estado, Dialogos& dialogos, const PasosSal
         fs::create_directories(destino, ec);
         if (ec || !fs::is_directory(destino))
             throw dbase::Error("No se puede crear la carpeta " + destino.string() +
-                               (ec ? ": " + ec.message() : std::string()));
+                               (ec ? ": " + dbase::systemErrorText(ec) : std::string()));
         // The connection closes: the deposit goes with it, and every open
         // table is written out so that the copies are whole.
         estado.TablaDeposito.reset();

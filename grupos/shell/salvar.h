@@ -22,6 +22,9 @@ inline constexpr const char* kPreguntaCarpetaExiste = "Esta carpeta ya existe ¿
 // case) into `destino`, byte for byte. A file of the same name in `destino`
 // is replaced whatever the letter case of its name there. Returns the names
 // that could not be copied.
+// The base names (lower case) of the tables whose files CopiaTablas copies.
+std::vector<std::string> TablasCopiadas(const std::filesystem::path& origen);
+
 std::vector<std::string> CopiaTablas(const std::filesystem::path& origen, const std::filesystem::path& destino);
 
 struct PasosSalvar {

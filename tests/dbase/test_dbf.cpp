@@ -200,6 +200,10 @@ TEST(Dbf, DamagedHeadersThrowNamingTheFile)
         {"dBASE 7 version", [](std::string& b) { b[0] = 0x04; }},
         {"no fields", [hl](std::string& b) { b[32] = '\r'; (void)hl; }},
         {"name with control bytes", [](std::string& b) { b[32] = '\x01'; }},
+        // A header length that disagrees with the field list would read every row shifted.
+        {"header length one short", [](std::string& b) { b[8] = char(b[8] - 1); }},
+        {"header length one long", [](std::string& b) { b[8] = char(b[8] + 1); }},
+        {"row without deletion mark", [hl](std::string& b) { b[hl] = 'X'; }},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.what);

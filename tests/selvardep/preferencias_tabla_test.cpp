@@ -150,3 +150,49 @@ TEST(PreferenciasTabla, DepartamentoFueraDeLimitesNoEscribeNada) {
         EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD1"), std::string(200, '.'));
     }
 }
+
+// One key press stores CUAD1 as the grid's first 200 cells and CUAD2 as the
+// rest, each as loaded but for the cell that changed, whatever the length of
+// the other field.
+TEST(PreferenciasTabla, UnaPulsacionCambiaUnaCeldaYNadaMas) {
+    struct Caso {
+        const char* que;
+        int nDias, nHoras;
+        std::string cuad1, cuad2;
+        Celda celda;  // Space pressed here (row, column)
+        std::string guardado1, guardado2;
+    };
+    const std::vector<Caso> casos = {
+        // 240 cells; position 239 is the last one.
+        {"CUAD1 vacío", 5, 24, "", std::string(40, '.'), {24, 10}, "", std::string(39, '.') + "p"},
+        {"CUAD1 corto", 5, 24, "p.x", std::string(40, 'x'), {1, 1}, "x.x", std::string(40, 'x')},
+        {"CUAD1 corto, cambio en CUAD2", 5, 24, "p.x", std::string(40, 'x'), {24, 10}, "p.x",
+         std::string(39, 'x') + "z"},
+        {"CUAD2 corto", 5, 24, std::string(200, '.'), "z", {5, 9}, std::string(200, '.'), "."},
+        // Exactly 200 cells: position 199 is the last; CUAD2 is written empty.
+        {"200 celdas", 5, 20, std::string(200, '.'), "zzz", {20, 10}, std::string(199, '.') + "p", ""},
+        // Stored strings longer than a 70-cell grid keep only the grid's cells.
+        {"más largo que la cuadrícula", 5, 7, std::string(150, 'x'), "pp", {1, 1}, "z" + std::string(69, 'x'), ""},
+        // 280 cells: day 7, hour 20, second half is position 279.
+        {"280 celdas", 7, 20, std::string(200, 'p'), std::string(80, 'p'), {20, 14}, std::string(200, 'p'),
+         std::string(79, 'p') + "x"},
+        {"280 celdas, cambio en CUAD1", 7, 20, std::string(200, 'p'), std::string(80, 'p'), {2, 2},
+         "pppx" + std::string(196, 'p'), std::string(80, 'p')},
+        {"todo vacío", 5, 7, "", "", {1, 1}, "", ""},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.que);
+        Carpeta c;
+        Departamento d;
+        d.nDias = k.nDias;
+        d.nHoras = k.nHoras;
+        d.usarMH = 1;
+        d.profes = {{"ANA", "Ana", k.cuad1, k.cuad2}};
+        c.crea(d);
+        Abierto a(c.dir());
+        ASSERT_TRUE(a.pref.enUso());
+        a.pref.pulsa(Preferencias::Tecla::Espacio, k.celda, *a.profes);
+        EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD1"), k.guardado1);
+        EXPECT_EQ(prueba::texto(c.dir(), "Profe", "ABREV", "ANA", "CUAD2"), k.guardado2);
+    }
+}

@@ -95,10 +95,16 @@ inline std::vector<std::uint8_t> fixedFile(const char* name) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// Opens the table read-only and reads every field of every row in record
+// Checks the table as the import does, then opens it read-only and reads every field of every row in record
 // order and in every tag's order, looks each tag's first key up again and
 // walks backwards once. A damaged file may only end in dbase::Error.
 inline void walk(const fs::path& dir, const char* table) {
+    // The check the import runs on a table made by another program.
+    try {
+        dbase::checkTable(dir, table);
+    } catch (const dbase::Error&) {
+        // the expected outcome for a damaged file
+    }
     try {
         dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
         std::vector<std::string> orders = c.tagNames();

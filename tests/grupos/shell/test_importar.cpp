@@ -140,7 +140,9 @@ TEST_F(Importar, SinGruptNiAulatSusTablasQuedanVacias) {
     EXPECT_EQ(filas(dir, "ALUM").size(), 3u);
 }
 
-TEST_F(Importar, SinProftSeParaYLoYaImportadoQueda) {
+// A failed import leaves nothing behind: no folder, no hidden work folder,
+// and the assistant state as it was.
+TEST_F(Importar, SinProftSeParaSinCrearNada) {
     dbase::deleteTable(vtemp, "proft");
     try {
         vorazo::ImportarDatos(estado, dialogos);
@@ -148,24 +150,10 @@ TEST_F(Importar, SinProftSeParaYLoYaImportadoQueda) {
     } catch (const dbase::Error& e) {
         EXPECT_NE(std::string(e.what()).find("proft"), std::string::npos) << e.what();
     }
-    const fs::path dir = programa / "Curso 2026";
-    EXPECT_EQ(estado.DirDatos, dir);
+    EXPECT_TRUE(estado.DirDatos.empty());
     EXPECT_EQ(estado.RutaDatos, "antes");
     EXPECT_TRUE(dialogos.mensajes.empty());
-    EXPECT_EQ(filas(dir, "NOMASG").size(), 3u);
-    EXPECT_EQ(filas(dir, "ASIGCUR").size(), 4u);
-    EXPECT_EQ(filas(dir, "GRUPOS").size(), 1u);
-    EXPECT_TRUE(filas(dir, "PROF").empty());
-    EXPECT_TRUE(filas(dir, "AULAS").empty());
-    EXPECT_TRUE(filas(dir, "ALUM").empty());
-    // No default capacities: the constants of the import stay.
-    for (const auto& c : filas(dir, "CURSOS")) {
-        EXPECT_EQ(c.at("NGRUP"), "5");
-        EXPECT_EQ(c.at("MAXALUM"), "40");
-        EXPECT_EQ(c.at("NMAXAL30"), "40");
-    }
-    EXPECT_EQ(filas(dir, "ASIGCUR")[0].at("NMAXAL1"), "40");
-    EXPECT_EQ(filas(dir, "ASIGCUR")[0].at("NDIV"), "");
+    EXPECT_TRUE(entradas(programa).empty());
 }
 
 // Bad exchange tables stop the import with a message naming the table and field.

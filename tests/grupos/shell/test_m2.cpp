@@ -153,3 +153,23 @@ TEST(ConvierteM2, ElegirCarpetaM2PreguntaYLaDejaCompleta) {
     // The tables the M2 folder lacked are there at once.
     for (const auto& t : vorazo::catalogo()) EXPECT_TRUE(dbase::tableExists(estado.DirDatos, t.base)) << t.base;
 }
+
+// An M2 folder whose ALUM lost its index: the conversion leaves ALUM as it is,
+// and opening the folder then indexes it again instead of emptying it.
+TEST(ConvierteM2, AlumSinIndiceConservaSusAlumnosAlElegirLaCarpeta) {
+    Carpeta prog;
+    fs::create_directories(prog.ruta() / "viejo");
+    creaCarpetaM2(prog.ruta() / "viejo", 31);
+    ASSERT_TRUE(fs::remove(Fichero(prog.ruta() / "viejo", "alum.mdx")));
+    vorazo::EstadoAsistente estado;
+    estado.DirPrograma = prog.ruta();
+    DialogosGuion si;
+    si.respuestas = {true};
+    ASSERT_TRUE(vorazo::SeleccionaDatos(estado, si, "viejo"));
+    EXPECT_EQ(Filas(estado.DirDatos, "alum"), 31u);
+    dbase::Cursor alum(estado.DirDatos, "alum", dbase::OpenMode::ReadOnly);
+    EXPECT_EQ(alum.tagNames(), (std::vector<std::string>{"N", "EXPED", "NOMBRE", "TNC"}));
+    alum.setTag("N");
+    alum.last();
+    EXPECT_EQ(alum.getString("NOMBRE"), "Alumno 31");
+}

@@ -80,18 +80,33 @@ TEST(Catalogo, CarpetaCompletaSoloVaciaLasTablasDeTrabajo) {
     EXPECT_EQ(nombresEtiquetas(c.ruta(), "alum").size(), 6u);
 }
 
-TEST(Catalogo, TablaSinIndiceSeCreaDeNuevoYLasMayusculasCuentan) {
+// A lost index costs no rows: the tags are made again from them.
+TEST(Catalogo, TablaSinIndiceConservaSusFilasYLasMayusculasCuentan) {
     Carpeta c;
     CreaTablas(c.ruta());
-    AnadeFila(c.ruta(), "alum", {{"NOMBRE", "Ana"}});
+    AnadeFila(c.ruta(), "alum", {{"NOMBRE", "Zoe"}, {"EXPED", "2"}});
+    AnadeFila(c.ruta(), "alum", {{"NOMBRE", "Ana"}, {"EXPED", "1"}});
     AnadeFila(c.ruta(), "cursos", {{"TNC", "1ESO  1"}});
+    AnadeFila(c.ruta(), "tipos", {{"TNC", "MESO1"}});
     ASSERT_TRUE(fs::remove(Fichero(c.ruta(), "alum.mdx")));
+    ASSERT_TRUE(fs::remove(Fichero(c.ruta(), "tipos.mdx")));
     // Names in other letter cases are the same table.
     fs::rename(Fichero(c.ruta(), "cursos.dbf"), c.ruta() / "CurSos.DbF");
     fs::rename(Fichero(c.ruta(), "cursos.mdx"), c.ruta() / "Cursos.Mdx");
     CreaTablas(c.ruta());
-    EXPECT_EQ(Filas(c.ruta(), "alum"), 0u);
-    EXPECT_TRUE(dbase::findFile(c.ruta(), "alum.mdx"));
+    EXPECT_EQ(Filas(c.ruta(), "alum"), 2u);
+    EXPECT_EQ(Filas(c.ruta(), "tipos"), 1u);
+    ASSERT_TRUE(dbase::findFile(c.ruta(), "alum.mdx"));
+    EXPECT_EQ(nombresEtiquetas(c.ruta(), "alum"), (std::vector<std::string>{"N", "EXPED", "NOMBRE", "TNC"}));
+    EXPECT_EQ(nombresEtiquetas(c.ruta(), "tipos"), (std::vector<std::string>{"N", "TNC", "NALUM"}));
+    {
+        dbase::Cursor alum(c.ruta(), "alum", dbase::OpenMode::ReadOnly);
+        alum.setTag("NOMBRE");
+        alum.first();
+        EXPECT_EQ(alum.getString("NOMBRE"), "Ana");
+        ASSERT_TRUE(alum.findKey("Zoe"));
+        EXPECT_EQ(alum.recNo(), 1u);
+    }
     EXPECT_EQ(Filas(c.ruta(), "cursos"), 1u);
     // A lost .dbf takes its index with it.
     ASSERT_TRUE(fs::remove(c.ruta() / "CurSos.DbF"));

@@ -1,0 +1,281 @@
+// The real import killed at random moments, then the folder opened again.
+//
+//   corte_importacion RUNS WORK [TDBFCHECK] [ORIGEN]
+//
+// Each run starts the import of the demo school in a child process, into the
+// existing folder "Datos" (even runs) or into a new folder (odd runs), and
+// kills it with SIGKILL after a random delay within the length of the
+// quickest whole import seen, twice over (a child starts slower). The next opening then finishes or undoes what was left (the listing
+// of the program folder and the clean-up of the chosen folder), and:
+// - "Datos" is there, and each of its tables holds either its rows from before
+//   the import or those a whole import gives; a new folder is either absent
+//   or complete;
+// - no work folder and no temporary file of the engine is left;
+// - every table opens with the engine (every tag walked) and passes its check,
+//   and with the independent readers: Perl XBase's dbf_dump and TDbf
+//   (TDBFCHECK, compiled by the compatibility check) when they are installed;
+// - the folder can then be chosen as a data folder.
+// A few dozen runs belong to the test suite; run it with a larger RUNS for a
+// longer search; ORIGEN, the number the random delays start from (printed by
+// every run), repeats a run. Prints "N passed, M failed"; exit 1 when a run failed.
+#include "dbase/dbase.h"
+#include "grupos/shell/carpetas.h"
+#include "grupos/shell/catalogo.h"
+#include "grupos/shell/datos_logica.h"
+#include "grupos/shell/importar.h"
+#include "grupos/shell/reemplazo.h"
+#include "tools/demo_escuela.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers every question with yes; the import asks nothing further.
+class SiATodo : public vorazo::Dialogos {
+public:
+    bool confirma(const std::string&) override { return true; }
+    void atencion(const std::string& t) override { avisos.push_back(t); }
+    void mensaje(const std::string&) override {}
+    std::optional<std::string> pideTexto(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void error(const std::string& t) override { avisos.push_back(t); }
+    std::vector<std::string> avisos;
+};
+
+// The rows of a table as text, every field, in record order.
+std::string huella(const fs::path& dir, const std::string& tabla) {
+    dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
+    std::string h = std::to_string(c.recordCount()) + "\n";
+    for (c.first(); !c.eof(); c.next()) {
+        for (const auto& f : c.fields()) h += c.getString(f.name) + "|";
+        h += "\n";
+    }
+    return h;
+}
+
+std::map<std::string, std::string> huellas(const fs::path& dir) {
+    std::map<std::string, std::string> r;
+    for (const auto& t : vorazo::catalogo()) r[t.base] = huella(dir, t.base);
+    return r;
+}
+
+std::string lee(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+bool hayPrograma(const std::string& nombre) {
+    return std::system(("command -v " + nombre + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string comillas(const fs::path& p) {
+    std::string s = "'";
+    for (char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return s + "'";
+}
+
+class Corte {
+public:
+    Corte(fs::path trabajo, fs::path tdbfcheck) : trabajo_(std::move(trabajo)), tdbfcheck_(std::move(tdbfcheck)) {
+        fs::remove_all(trabajo_);
+        vtemp_ = trabajo_ / "VTEMP";
+        programa_ = trabajo_ / "programa";
+        fs::create_directories(programa_);
+        demo::escribeIntercambio(demo::escuelaDemo(), vtemp_);
+        ::setenv("VORAZO_VTEMP", vtemp_.c_str(), 1);
+        dbfDump_ = hayPrograma("dbf_dump");
+        tdbf_ = !tdbfcheck_.empty() && fs::exists(tdbfcheck_) && hayPrograma("timeout");
+        if (!dbfDump_) std::cout << "aviso: no está dbf_dump; se omite Perl XBase\n";
+        if (!tdbf_) std::cout << "aviso: no está tdbfcheck; se omite TDbf\n";
+
+        // What a whole import gives, and how long it takes.
+        const auto t0 = std::chrono::steady_clock::now();
+        vorazo::ImportaCarpeta(vtemp_, trabajo_ / "referencia");
+        duracion_ = std::chrono::steady_clock::now() - t0;
+        despues_ = huellas(trabajo_ / "referencia");
+    }
+
+    // "Datos" as it is before each run: imported, then a row more in every table.
+    void preparaDatos() {
+        const fs::path datos = programa_ / "Datos";
+        fs::remove_all(datos);
+        const auto t0 = std::chrono::steady_clock::now();
+        vorazo::ImportaCarpeta(vtemp_, datos);
+        duracion_ = std::min(duracion_, std::chrono::steady_clock::now() - t0);
+        for (const auto& t : vorazo::catalogo()) {
+            dbase::Cursor c(datos, t.base);
+            c.append();
+            c.setInt(t.base == "conex" ? "NCON" : "N", 999);
+            c.post();
+        }
+        antes_ = huellas(datos);
+    }
+
+    bool ronda(int n, std::mt19937_64& azar) {
+        const bool existente = n % 2 == 0;
+        const std::string nombre = existente ? "Datos" : "Nueva" + std::to_string(n);
+        const fs::path carpeta = programa_ / nombre;
+        if (existente) preparaDatos();
+        const auto total = std::chrono::duration_cast<std::chrono::microseconds>(duracion_).count();
+        const long espera = std::uniform_int_distribution<long>(0, static_cast<long>(total * 2))(azar);
+
+        const pid_t hijo = ::fork();
+        if (hijo < 0) return falla(n, "no se puede crear el proceso");
+        if (hijo == 0) {
+            try {
+                vorazo::ImportaCarpeta(vtemp_, carpeta);
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(espera));
+        ::kill(hijo, SIGKILL);
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        if (WIFEXITED(estado) && WEXITSTATUS(estado) != 0) return falla(n, "la importación falló sin que se la cortara");
+
+        // The next opening.
+        const auto lista = vorazo::ListaCarpetasDatos(programa_);
+        vorazo::RecuperaCarpetas(programa_, carpeta);
+        for (const auto& e : fs::directory_iterator(programa_)) {
+            const std::string x = e.path().filename().string();
+            if (!x.empty() && x[0] == '.') return falla(n, "queda la carpeta de trabajo " + x);
+        }
+        const bool esta = fs::is_directory(carpeta);
+        if (esta != (std::find(lista.begin(), lista.end(), nombre) != lista.end()))
+            return falla(n, "la lista de carpetas no coincide con el disco");
+        if (!esta) {
+            if (existente) return falla(n, "la carpeta Datos ha desaparecido");
+            ++cuenta_["carpeta nueva ausente"];
+            return true;  // a new folder cut before it was complete: absent
+        }
+        for (const auto& e : fs::directory_iterator(carpeta))
+            if (e.path().filename().string().find(".tmp") != std::string::npos)
+                return falla(n, "queda el fichero temporal " + e.path().filename().string());
+        for (const auto& t : vorazo::catalogo()) {
+            std::string h;
+            try {
+                h = huella(carpeta, t.base);
+            } catch (const dbase::Error& e) {
+                return falla(n, t.base + ": " + e.what());
+            }
+            const bool comoDespues = h == despues_.at(t.base);
+            const bool comoAntes = existente && h == antes_.at(t.base);
+            if (!comoDespues && !comoAntes) return falla(n, "la tabla " + t.base + " no está ni como antes ni como después");
+        }
+        if (!compruebaTablas(n, carpeta)) return false;
+        ++cuenta_[!existente ? "carpeta nueva completa" : huellas(carpeta) == antes_ ? "Datos como antes" : "Datos como después"];
+        vorazo::EstadoAsistente estado2;
+        estado2.DirPrograma = programa_;
+        SiATodo d;
+        try {
+            if (!vorazo::SeleccionaDatos(estado2, d, nombre)) return falla(n, "la carpeta no se puede elegir");
+        } catch (const dbase::Error& e) {
+            return falla(n, std::string("al elegir la carpeta: ") + e.what());
+        }
+        if (!existente) fs::remove_all(carpeta);
+        return true;
+    }
+
+    // Every table with the engine, then with the other readers (each state of
+    // the files only once).
+    bool compruebaTablas(int n, const fs::path& carpeta) {
+        const fs::path enlaces = trabajo_ / "enlaces";
+        fs::remove_all(enlaces);
+        fs::create_directories(enlaces);
+        for (const auto& t : vorazo::catalogo()) {
+            try {
+                dbase::checkTable(carpeta, t.base);
+                dbase::Cursor c(carpeta, t.base, dbase::OpenMode::ReadOnly);
+                auto tags = c.tagNames();
+                tags.insert(tags.begin(), "");
+                for (const auto& tag : tags) {
+                    c.setTag(tag);
+                    std::size_t filas = 0;
+                    for (c.first(); !c.eof(); c.next()) ++filas;
+                    if (filas != c.recordCount()) return falla(n, t.base + ": la etiqueta " + tag + " no recorre todas las filas");
+                }
+            } catch (const dbase::Error& e) {
+                return falla(n, t.base + ": " + e.what());
+            }
+            std::string claveFicheros;
+            for (const char* ext : {".dbf", ".mdx", ".dbt"}) {
+                auto p = dbase::findFile(carpeta, t.base + ext);
+                if (!p) continue;
+                claveFicheros += lee(*p);
+                fs::create_symlink(*p, enlaces / (t.base + ext));
+            }
+            if (!vistos_.insert(std::hash<std::string>{}(claveFicheros)).second) continue;
+            const fs::path dbf = enlaces / (t.base + ".dbf");
+            if (dbfDump_ && std::system(("dbf_dump " + comillas(dbf) + " >/dev/null 2>&1").c_str()) != 0)
+                return falla(n, t.base + ": dbf_dump no puede leerla");
+            if (tdbf_ && std::system(("cd " + comillas(enlaces) + " && timeout 60 " + comillas(tdbfcheck_) + " " +
+                                      t.base + ".dbf >/dev/null 2>&1")
+                                         .c_str()) != 0)
+                return falla(n, t.base + ": TDbf no puede leerla o sus búsquedas fallan");
+        }
+        return true;
+    }
+
+    void resumen() const {
+        for (const auto& [que, veces] : cuenta_) std::cout << "  " << que << ": " << veces << "\n";
+    }
+
+private:
+    bool falla(int n, const std::string& que) {
+        std::cout << "FALLO en la ronda " << n << ": " << que << "\n";
+        return false;
+    }
+
+    fs::path trabajo_, tdbfcheck_, vtemp_, programa_;
+    bool dbfDump_ = false, tdbf_ = false;
+    std::chrono::steady_clock::duration duracion_{};
+    std::map<std::string, std::string> antes_, despues_;
+    std::set<std::size_t> vistos_;
+    std::map<std::string, int> cuenta_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "uso: corte_importacion RONDAS CARPETA_DE_TRABAJO [TDBFCHECK] [ORIGEN]\n";
+        return 2;
+    }
+    const int rondas = std::atoi(argv[1]);
+    const fs::path trabajo = fs::absolute(argv[2]);
+    const fs::path tdbfcheck = argc > 3 ? fs::absolute(argv[3]) : fs::path();
+    const unsigned long long origen = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : std::random_device{}();
+    std::cout << "origen del azar " << origen << "\n";
+    std::mt19937_64 azar(origen);
+    int bien = 0, mal = 0;
+    try {
+        Corte corte(trabajo, tdbfcheck);
+        for (int n = 0; n < rondas; ++n) (corte.ronda(n, azar) ? bien : mal)++;
+        corte.resumen();
+    } catch (const std::exception& e) {
+        std::cout << "FALLO: " << e.what() << "\n";
+        ++mal;
+    }
+    std::cout << bien << " passed, " << mal << " failed\n";
+    if (mal == 0) fs::remove_all(trabajo);
+    return mal == 0 ? 0 : 1;
+}

@@ -1,0 +1,15 @@
+# The import killed at random moments: afterwards every table of the folder
+# opens with the engine and with the independent readers of the compatibility
+# check (Perl XBase's dbf_dump, TDbf's checker). A few dozen runs here; the
+# same program takes a larger count for a longer search:
+#   build/tests/corte_importacion 1000 /tmp/corte build/tests/dbase-compat/tdbfcheck
+add_executable(corte_importacion ${CMAKE_CURRENT_LIST_DIR}/corte/corte_importacion.cpp)
+target_link_libraries(corte_importacion PRIVATE vorazo_core)
+target_include_directories(corte_importacion PRIVATE ${CMAKE_SOURCE_DIR})
+if(TARGET dbase_tdbf_tools)
+  add_dependencies(corte_importacion dbase_tdbf_tools)
+endif()
+add_test(NAME importacion_interrumpida
+  COMMAND corte_importacion 40 ${CMAKE_CURRENT_BINARY_DIR}/corte-importacion
+    ${CMAKE_CURRENT_BINARY_DIR}/dbase-compat/tdbfcheck)
+set_tests_properties(importacion_interrumpida PROPERTIES TIMEOUT 600 LABELS "grupos;corte")
