@@ -160,7 +160,7 @@ TEST(Integridad, TablaDeIntercambioDanadaParaLaImportacionSinTocarNada) {
             estado.DirPrograma = e.programa;
             estado.RutaDatos = "antes";
             DialogosGuion d;
-            d.texto = destino;
+            d.textoPorDefecto = destino;
             const std::string m = error([&] { vorazo::ImportarDatos(estado, d); });
             for (const auto& parte : caso.enMensaje) EXPECT_NE(m.find(parte), std::string::npos) << m;
             EXPECT_EQ(foto(e.programa), antes);
@@ -226,7 +226,7 @@ TEST(Integridad, TablaEnUsoPorOtroProgramaParaSinCambiarNada) {
              estado.DirPrograma = e.programa;
              estado.DirDatos = origen;
              DialogosGuion d;
-             d.texto = "Existente";
+             d.textoPorDefecto = "Existente";
              vorazo::PasosSalvar pasos;
              pasos.cierraPaso = [] { ADD_FAILURE() << "se cerró el paso"; };
              pasos.muestraPaso = [] {};
