@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorazo {
@@ -40,7 +41,10 @@ public:
     int indexOf(std::string_view s) const;  // -1 when missing; letter case ignored
     bool contiene(std::string_view s) const { return indexOf(s) >= 0; }
     void add(std::string s);                // sorted lists insert in place
-    void clear() { v_.clear(); }
+    void clear() {
+        v_.clear();
+        indice_.clear();
+    }
     int count() const { return static_cast<int>(v_.size()); }
     bool empty() const { return v_.empty(); }
     const std::string& operator[](int i) const { return v_[static_cast<std::size_t>(i)]; }
@@ -50,6 +54,7 @@ public:
 
 private:
     std::vector<std::string> v_;
+    std::unordered_map<std::string, int> indice_;  // code in small letters -> first position
     bool ordenada_;
 };
 
