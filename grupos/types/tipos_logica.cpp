@@ -521,20 +521,22 @@ LineaVista lineaDe(const dbase::Cursor& fila, bool cabecera) {
     return l;
 }
 
-CamposTipGrup TTipGrupCalcFields(const dbase::Cursor& tipGrup) {
-    auto corta = [](std::string s, std::size_t ancho) {
+CamposTipGrup TTipGrupCalcFields(const std::string& m, const std::string& m1, const std::string& m2,
+                                  const std::string& m3) {
+    auto corta = [](const std::string& s, std::size_t ancho) {
+        if (s.size() <= ancho) return s;  // never more characters than bytes
         std::u32string u = u32(s);
         if (u.size() <= ancho) return s;
         u.resize(ancho);
         return u8(u);
     };
-    CamposTipGrup c;
-    if (tipGrup.isEmpty()) return c;
-    c.ASIGSDC = corta(tipGrup.getString("ASIGSDCM"), 1000);
-    c.ASIGSDC1 = corta(tipGrup.getString("ASIGSDCM1"), 1000);
-    c.ASIGSDC2 = corta(tipGrup.getString("ASIGSDCM2"), 2000);
-    c.ASIGSDC3 = corta(tipGrup.getString("ASIGSDCM3"), 1000);
-    return c;
+    return {corta(m, 1000), corta(m1, 1000), corta(m2, 2000), corta(m3, 1000)};
+}
+
+CamposTipGrup TTipGrupCalcFields(const dbase::Cursor& tipGrup) {
+    if (tipGrup.isEmpty()) return {};
+    return TTipGrupCalcFields(tipGrup.getString("ASIGSDCM"), tipGrup.getString("ASIGSDCM1"),
+                              tipGrup.getString("ASIGSDCM2"), tipGrup.getString("ASIGSDCM3"));
 }
 
 // ---- The object ---------------------------------------------------------------
@@ -670,6 +672,14 @@ bool LogicaTipos::CargarTiposCurso() {
         copia(tipgrup, "tipgrup2", nG, tncG);
         cargado_ = true;
     } catch (const std::exception& e) {
+        // Rows left in the working copies (another course's, or half a copy)
+        // must not be shown as this course's.
+        for (const char* trabajo : {"tipos2", "tipgrup2"}) {
+            try {
+                dbase::emptyTable(dir_, trabajo);
+            } catch (...) {
+            }
+        }
         dialogos_.error("No se han podido cargar los tipos del curso " + tncSel + ": " + mensajeError(e) +
                         ". TIPOS y TIPGRUP no han perdido ninguna fila; al cerrar la ventana no se guardará nada.");
         return false;
@@ -1421,6 +1431,10 @@ int LogicaTipos::NuevoNTipos() const {
     recorre(t, [&](dbase::Cursor& c) { mayor = std::max(mayor, c.getInt("N")); });
     return static_cast<int>(mayor + 1);
 }
+
+void LogicaTipos::TTiposNewRecord(dbase::Cursor& tipos) const { tipos.setInt("N", NuevoNTipos()); }
+
+void LogicaTipos::TTiposBeforePost(dbase::Cursor& tipos) const { tipos.setString("TNC", estado_.TNCSel); }
 
 namespace {
 

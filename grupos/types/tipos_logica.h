@@ -86,7 +86,9 @@ LineaVista lineaDe(const dbase::Cursor& fila, bool cabecera);
 struct CamposTipGrup {
     std::string ASIGSDC, ASIGSDC1, ASIGSDC2, ASIGSDC3;
 };
-CamposTipGrup TTipGrupCalcFields(const dbase::Cursor& tipGrup);
+CamposTipGrup TTipGrupCalcFields(const dbase::Cursor& tipGrup);  // the current row
+CamposTipGrup TTipGrupCalcFields(const std::string& ASIGSDCM, const std::string& ASIGSDCM1,
+                                  const std::string& ASIGSDCM2, const std::string& ASIGSDCM3);
 
 // The cells of a summary grid: row 0 the titles; at least 100 rows (the grid's
 // size) and more when there is more to show. Every row has every column.
@@ -162,6 +164,10 @@ public:
     void MarcarSeleccionado(int N);
     // TTiposNewRecord: the highest N of TIPOS2 + 1.
     int NuevoNTipos() const;
+    // The handlers of the window's table TTipos on TIPOS2, for its EventosTabla:
+    // a new row takes NuevoNTipos(); every post writes TNC := TNCSel.
+    void TTiposNewRecord(dbase::Cursor& tipos) const;
+    void TTiposBeforePost(dbase::Cursor& tipos) const;
     // A number for a new working row that no row of its working copy holds,
     // taken from UltimoNTipos / UltimoNTipGrup (which rise past it).
     int SiguienteNTipos();

@@ -127,6 +127,7 @@ TEST_F(Copias, DiezMilFilasNoChocanConLosTiposNuevos) {
 
 TEST_F(Copias, UnaTablaBloqueadaNoDejaNadaAMedias) {
     dosCursos();
+    anade("tipos2", {subtipo(1, 1, {"VIEJA"}, "", false, "MESO2")});  // left by another course's step 5
     const V tiposAntes = filas("tipos", camposTipos);
     // Another program holds TIPGRUP.
     const int fd = ::open(dbase::findFile(dir, "tipgrup.dbf")->c_str(), O_RDONLY);
@@ -138,6 +139,7 @@ TEST_F(Copias, UnaTablaBloqueadaNoDejaNadaAMedias) {
     ASSERT_EQ(dialogos.errores.size(), 1u);
     EXPECT_EQ(dialogos.errores[0].rfind("No se han podido cargar los tipos del curso MESO1: ", 0), 0u);
     EXPECT_EQ(filas("tipos", camposTipos), tiposAntes);
+    EXPECT_TRUE(filas("tipos2", {"N"}).empty());
     // Nothing was loaded, so closing merges nothing.
     l.Cerrar();
     EXPECT_EQ(filas("tipos", camposTipos), tiposAntes);
@@ -165,4 +167,25 @@ TEST_F(Copias, UnFalloAlEscribirDejaLasMaestrasComoEstaban) {
     EXPECT_TRUE(l.GuardarTiposCurso());
     EXPECT_EQ(filas("tipos", camposTipos), (V{"3|4|MESO2|A|F|MAT|LAT", "4|2|MESO2||F|GRI|", "2|5|MESO1||F|FRA|"}));
     EXPECT_EQ(filas("tipgrup", {"N", "NALUM"}), (V{"7|1", "5|9", "6|6"}));
+}
+
+TEST_F(Copias, SiLaSegundaMaestraNoSePuedeSustituirLaPrimeraVuelveAtras) {
+    dosCursos();
+    LogicaTipos l(dir, estado, dialogos);
+    ASSERT_TRUE(l.CargarTiposCurso());
+    const V tiposAntes = filas("tipos", camposTipos), tipGrupAntes = filas("tipgrup", camposTipGrup);
+    borra("tipos2", 1);
+    edita("tipgrup2", 5, "NALUM", 9);
+    {
+        // TIPGRUP is open elsewhere in the program while TIPOS has already been swapped.
+        dbase::Cursor abierta(dir, "tipgrup", dbase::OpenMode::ReadOnly);
+        EXPECT_FALSE(l.GuardarTiposCurso());
+    }
+    ASSERT_EQ(dialogos.errores.size(), 1u);
+    EXPECT_EQ(filas("tipos", camposTipos), tiposAntes);
+    EXPECT_EQ(filas("tipgrup", camposTipGrup), tipGrupAntes);
+    EXPECT_FALSE(dbase::tableExists(dir, "tipos_nueva"));
+    EXPECT_FALSE(dbase::tableExists(dir, "tipos_vieja"));
+    EXPECT_TRUE(l.GuardarTiposCurso());
+    EXPECT_EQ(filas("tipos", {"N"}), (V{"3", "4", "2"}));
 }
