@@ -592,7 +592,7 @@ void LogicaTipos::TrasOrganizar(bool huboEjecucion, const std::optional<std::str
     CalcularConexiones();
 }
 
-void LogicaTipos::Cerrar() {
+bool LogicaTipos::Cerrar() {
     if (!listasLibres_) {
         for (ListaTextos* l : {&ListaAsigTodas, &ListaAsigAlumnos, &ListaAsigComunes, &ListaAsigNoComunes,
                                &ListaAsigComunesTodas, &ListaAsigNoComunesTodas, &ListaAsigCuenta, &ListaAsigOptCuenta,
@@ -601,7 +601,7 @@ void LogicaTipos::Cerrar() {
         ListaAlumnos.clear();
         listasLibres_ = true;
     }
-    GuardarTiposCurso();
+    return !cargado_ || GuardarTiposCurso();
 }
 
 // ---- Load and merge --------------------------------------------------------------

@@ -122,7 +122,10 @@ public:
     void TrasOrganizar(bool huboEjecucion, const std::optional<std::string>& grupo);
     // Closing (step machine or close box): the lists are freed and the working
     // copies merged. A second close with nothing changed changes nothing.
-    void Cerrar();
+    // False when the merge failed (its message shown, the masters as they
+    // were, the working copies still holding the changes): the window may stay
+    // open so that closing can be tried again.
+    bool Cerrar();
 
     // ---- Working copies ------------------------------------------------------
     // The load: CONEX emptied, the masters renumbered (TIPOS 1..K, TIPGRUP
