@@ -717,19 +717,19 @@ bool LogicaTipos::GuardarTiposCurso() {
             }
             std::stable_sort(copias.begin(), copias.end(),
                              [&](const FilaMaestra& a, const FilaMaestra& b) { return enteroDe(a, n) < enteroDe(b, n); });
-            // First master row of each number, in N order (ties in record order).
-            std::map<long long, std::size_t> maestraDe;
-            for (std::size_t i = 0; i < m.filas.size(); ++i) maestraDe.emplace(enteroDe(m.filas[i], n), i);
+            // The numbers of the course's master rows, and the first working row of each number.
+            std::unordered_set<long long> delCurso;
+            for (const auto& f : m.filas)
+                if (textoDe(f, tnc) == tncSel) delCurso.insert(enteroDe(f, n));
             std::map<long long, std::size_t> copiaDe;
             for (std::size_t i = 0; i < copias.size(); ++i) copiaDe.emplace(enteroDe(copias[i], n), i);
 
-            // Append pass. A working row whose number a row of another course holds
-            // is appended all the same: dropping it would lose its students.
+            // Append pass: a working row whose number no master row of the course
+            // holds. One whose number only another course's row holds is appended
+            // too: passing it over would lose its students.
             std::vector<FilaMaestra> nuevas;
-            for (const auto& w : copias) {
-                auto it = maestraDe.find(enteroDe(w, n));
-                if (it == maestraDe.end() || textoDe(m.filas[it->second], tnc) != tncSel) nuevas.push_back(w);
-            }
+            for (const auto& w : copias)
+                if (!delCurso.count(enteroDe(w, n))) nuevas.push_back(w);
             // Refresh-or-delete pass over the course's master rows.
             std::vector<FilaMaestra> quedan;
             for (auto& f : m.filas) {

@@ -212,3 +212,14 @@ TEST_F(Copias, TrasElOrganizadorSoloSeRecargaSiHuboEjecucion) {
     EXPECT_EQ(filas("tipgrup2", {"N", "NALUM", "GRUPO"}), (V{"5|2|B", "6|6|C"}));
     EXPECT_EQ(filas("alum", {"NOMBRE", "GRUPO", "DIV1"}), (V{"a|C|c", "b|B|b"}));
 }
+
+TEST_F(Copias, UnaFilaDeTrabajoConElNumeroDeOtroCursoNoSePierde) {
+    dosCursos();
+    LogicaTipos l(dir, estado, dialogos);
+    ASSERT_TRUE(l.CargarTiposCurso());
+    ASSERT_EQ(filas("tipos", {"N", "TNC"})[0], "3|MESO2");
+    anade("tipos2", {subtipo(3, 2, {"LAT"})});  // a number that only a row of MESO2 holds
+    EXPECT_TRUE(l.GuardarTiposCurso());
+    EXPECT_EQ(filas("tipos", camposTipos), (V{"3|4|MESO2|A|F|MAT|LAT", "1|3|MESO1|B|T|MAT|", "4|2|MESO2||F|GRI|",
+                                               "2|5|MESO1||F|FRA|", "3|2|MESO1||F|LAT|"}));
+}
