@@ -919,7 +919,7 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
             candidatas = it == filasDe.end() ? &ninguna : &it->second;
         }
         for (std::size_t i : *candidatas) {
-            if (plazas[i] == 0) continue;
+            if (plazas[i] <= 0) continue;  // a negative count gives no place either
             const TipGrup& f = filas[i];
             if (opciones[i] != opcion || f.REPITE != a.repite || !mismoConjunto(lista, listas[i])) continue;
             --plazas[i];
