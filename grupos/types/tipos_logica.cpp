@@ -1323,7 +1323,7 @@ bool LogicaTipos::RellenarSGTipGrup(const std::optional<std::string>& grupo) {
         conex.setTag("TNCCON");
         std::string actual = "#";
         long long suma = 0, maximo = 0;
-        std::vector<std::string> vistas;
+        ListaTextos vistas;
         recorre(conex, [&](dbase::Cursor& c) {
             if (c.getString("GRUPO") != *grupo || c.getString("TNC") != tncSel) return;
             const std::string con = c.getString("CON");
@@ -1334,8 +1334,8 @@ bool LogicaTipos::RellenarSGTipGrup(const std::optional<std::string>& grupo) {
                 vistas.clear();
             }
             const std::string asigDiv = c.getString("ASIGDIV");
-            if (std::find(vistas.begin(), vistas.end(), asigDiv) != vistas.end()) return;
-            vistas.push_back(asigDiv);
+            if (vistas.contiene(asigDiv)) return;
+            vistas.add(asigDiv);
             const long long h = horasDe(asigs, sinBlancos(u8(u32(asigDiv).substr(0, 4))));
             suma += h;
             maximo = std::max(maximo, h);
