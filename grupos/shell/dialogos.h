@@ -21,6 +21,13 @@ public:
                                                  const std::string& inicial) = 0;
     // Shows an error message (the application's default handler).
     virtual void error(const std::string& texto) = 0;
+
+    enum class SiNoCancelar { Si, No, Cancelar };
+    // Modal box captioned "Atención" with Yes, No and Cancel and no icon. A
+    // Dialogos that knows only Yes/No answers it through confirma.
+    virtual SiNoCancelar preguntaSiNoCancelar(const std::string& texto) {
+        return confirma(texto) ? SiNoCancelar::Si : SiNoCancelar::No;
+    }
 };
 
 }  // namespace vorazo

@@ -27,6 +27,21 @@ bool DialogosQt::confirma(const std::string& texto) {
     return caja.exec() == QMessageBox::Yes;
 }
 
+Dialogos::SiNoCancelar DialogosQt::preguntaSiNoCancelar(const std::string& texto) {
+    QMessageBox caja(QMessageBox::NoIcon, kAtencion, QString::fromStdString(texto),
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ventana());
+    caja.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
+    caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    caja.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    caja.setDefaultButton(QMessageBox::Yes);
+    caja.setEscapeButton(QMessageBox::Cancel);
+    switch (caja.exec()) {
+    case QMessageBox::Yes: return SiNoCancelar::Si;
+    case QMessageBox::No: return SiNoCancelar::No;
+    default: return SiNoCancelar::Cancelar;
+    }
+}
+
 void DialogosQt::atencion(const std::string& texto) {
     QMessageBox caja(QMessageBox::NoIcon, kAtencion, QString::fromStdString(texto), QMessageBox::Ok, ventana());
     caja.exec();

@@ -16,6 +16,7 @@ public:
     std::optional<std::string> pideTexto(const std::string& titulo, const std::string& etiqueta,
                                          const std::string& inicial) override;
     void error(const std::string& texto) override;
+    SiNoCancelar preguntaSiNoCancelar(const std::string& texto) override;
 
 private:
     QWidget* ventana() const;
