@@ -48,6 +48,8 @@ public:
     VentanaEspera(QWidget* owner, const char* texto) {
         EsperaForm = new TEsperaForm(owner);
         EsperaForm->Texto->setText(QString::fromUtf8(texto));
+        // The focus stays where the user was when the wait is over.
+        EsperaForm->setAttribute(Qt::WA_ShowWithoutActivating);
         EsperaForm->show();
         EsperaForm->repaint();
     }
