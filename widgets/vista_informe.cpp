@@ -438,8 +438,12 @@ void VistaInforme::aplicaVista() {
     modelo_->setVista(*it);
     if (otroGrupo) collapseAll();
     header()->setSortIndicatorShown(false);
-    for (std::size_t c = 0; c < it->columnas.size(); ++c)
-        setColumnWidth(static_cast<int>(c), it->columnas[c].ancho + (c == 0 ? indentation() : 0));
+    // Never narrower than the column's title, so that every title can be read.
+    const QFontMetrics fm(header()->font());
+    for (std::size_t c = 0; c < it->columnas.size(); ++c) {
+        const int titulo = fm.horizontalAdvance(it->columnas[c].titulo) + 12;
+        setColumnWidth(static_cast<int>(c), std::max(it->columnas[c].ancho, titulo) + (c == 0 ? indentation() : 0));
+    }
 }
 
 void VistaInforme::setColores(const QColor& encabezados, const QColor& filas) {
