@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -587,6 +588,12 @@ void VistaInforme::selectionChanged(const QItemSelection& selected, const QItemS
     AlSalir fin{[this] { ajustandoSeleccion_ = false; }};
     if (!quitar.isEmpty()) selectionModel()->select(quitar, QItemSelectionModel::Deselect);
     if (!anadir.isEmpty()) selectionModel()->select(anadir, QItemSelectionModel::Select);
+}
+
+void VistaInforme::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int x = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(x);
 }
 
 void VistaInforme::guardaEstado() {
