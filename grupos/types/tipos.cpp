@@ -341,6 +341,7 @@ void TTiposForm::creaComponentes() {
     ListBoxAlum->setWrapping(true);
     ListBoxAlum->setResizeMode(QListView::Adjust);
     ListBoxAlum->setUniformItemSizes(true);
+    ListBoxAlum->installEventFilter(this);
     {
         QPalette p = ListBoxAlum->palette();
         p.setColor(QPalette::Base, widgets::colorWindows(kColorRejillas));
@@ -524,9 +525,10 @@ void TTiposForm::closeEvent(QCloseEvent* e) {
         e->ignore();
 }
 
-void TTiposForm::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    ajustaColumnasLista();
+bool TTiposForm::eventFilter(QObject* objeto, QEvent* evento) {
+    // The student list keeps its three columns however its splitter moves.
+    if (objeto == ListBoxAlum && evento->type() == QEvent::Resize) ajustaColumnasLista();
+    return QWidget::eventFilter(objeto, evento);
 }
 
 void TTiposForm::ajustaColumnasLista() {
