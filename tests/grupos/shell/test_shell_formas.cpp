@@ -6,6 +6,7 @@
 #include "grupos/shell/datos.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/espera.h"
+#include "grupos/types/tipos.h"
 #include "test_shell_comun.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ TEST_F(Ventana, DatosRechazadosVuelvenAAbrirseHastaQueHayCarpeta) {
     EXPECT_EQ(estado().Paso, 2);
 }
 
-TEST_F(Ventana, GuardasDeCursoYVentanasProvisionales) {
+TEST_F(Ventana, GuardasDeCursoYVentanasDePaso) {
     abreDatos("datos");
     form->MISelecCursoClick();
     EXPECT_EQ(estado().Paso, 2);
@@ -189,6 +190,7 @@ TEST_F(Ventana, GuardasDeCursoYVentanasProvisionales) {
     EXPECT_EQ(estado().Paso, 5);
     QPointer<QWidget> tipos = form->ventanaPaso();
     ASSERT_FALSE(tipos.isNull());
+    EXPECT_NE(qobject_cast<vorazo::TTiposForm*>(tipos.data()), nullptr);  // the types window
     EXPECT_TRUE(tipos->isVisible());
 
     // The listing options, cancelled: step 24 stays current with nothing shown.
@@ -212,22 +214,6 @@ TEST_F(Ventana, GuardasDeCursoYVentanasProvisionales) {
     EXPECT_EQ(dialogosDatos, 1);
     EXPECT_EQ(estado().Paso, 2);
     EXPECT_TRUE(estado().hayDatos());
-}
-
-// Step 5 is not built yet: the stand-in says so under the step's name. The
-// tests of the types window replace this one when it plugs in.
-TEST_F(Ventana, Paso5TodaviaEsUnaVentanaProvisional) {
-    abreDatos("datos");
-    estado().TNCSel = "D1ESO 1";
-    form->MITiposClick();
-    ASSERT_EQ(estado().Paso, 5);
-    QWidget* provisional = form->ventanaPaso();
-    ASSERT_NE(provisional, nullptr);
-    EXPECT_EQ(provisional->windowTitle().toStdString(), "Organizar los grupos");
-    auto* texto = provisional->findChild<QLabel*>();
-    ASSERT_NE(texto, nullptr);
-    EXPECT_EQ(texto->text().toStdString(),
-              "Organizar los grupos\n\nEsta ventana todavía no está disponible en esta versión.");
 }
 
 TEST_F(Ventana, SalirDejaAntesElPasoActual) {
