@@ -170,8 +170,8 @@ public:
     ListaTextos ListaConexiones{true};
     std::vector<std::string> ListaAlumnos;
 
-    CeldasRejilla CeldasSGTipos;    // 2 columns; empty before the first fill
-    CeldasRejilla CeldasSGTipGrup;  // 3 columns; empty before the first fill
+    CeldasRejilla CeldasSGTipos;    // 2 columns; 100 rows of empty cells before the first fill
+    CeldasRejilla CeldasSGTipGrup;  // 3 columns; 100 rows of empty cells before the first fill
 
     const std::filesystem::path& dirDatos() const { return dir_; }
     const std::string& tnc() const;
