@@ -13,6 +13,7 @@
 #include "grupos/shell/exportar.h"
 #include "grupos/shell/menu_lineas.h"
 #include "grupos/shell/salvar.h"
+#include "grupos/types/tipos.h"
 #include "widgets/panel_gradiente.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ public:
         return destino->pideTexto(a, b, c);
     }
     void error(const std::string& t) override { destino->error(t); }
+    SiNoCancelar preguntaSiNoCancelar(const std::string& t) override { return destino->preguntaSiNoCancelar(t); }
 };
 
 TControlaForm::TControlaForm(QWidget* parent)
@@ -285,7 +287,7 @@ void TControlaForm::CierraPaso() {
 QWidget* TControlaForm::CreaVentana(int paso) {
     QWidget* w = nullptr;
     switch (paso) {
-        case 5: break;  // the types window plugs in here
+        case 5: w = new TTiposForm(this, estado_, dialogos()); break;
         default: w = CreaVentanaPaso(paso, this); break;
     }
     return w ? w : new VentanaProvisional(this, MaquinaPasos::nombre(paso));

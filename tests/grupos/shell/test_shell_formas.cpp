@@ -6,6 +6,7 @@
 #include "grupos/shell/datos.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/espera.h"
+#include "grupos/types/tipos.h"
 #include "test_shell_comun.h"
 
 #include <QCoreApplication>
@@ -189,7 +190,7 @@ TEST_F(Ventana, GuardasDeCursoYVentanasProvisionales) {
     EXPECT_EQ(estado().Paso, 5);
     QPointer<QWidget> tipos = form->ventanaPaso();
     ASSERT_FALSE(tipos.isNull());
-    EXPECT_EQ(tipos->windowTitle().toStdString(), "Organizar los grupos");
+    EXPECT_NE(qobject_cast<vorazo::TTiposForm*>(tipos.data()), nullptr);  // the types window
     EXPECT_TRUE(tipos->isVisible());
 
     // The listing options, cancelled: step 24 stays current with nothing shown.
