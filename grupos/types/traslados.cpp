@@ -410,6 +410,34 @@ bool Traslados::RecalculaArriba(const std::optional<std::string>& grupo) {
     return arriba;
 }
 
+// ---- The two editors -------------------------------------------------------------
+
+std::vector<std::string> OpcionesFiltro(const std::filesystem::path& dir, std::string_view tabla,
+                                        std::string_view campo) {
+    std::vector<std::string> r{kTodos};
+    ListaTextos vistos;
+    dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
+    c.setTag("");
+    for (c.first(); !c.isEmpty() && !c.eof(); c.next()) {
+        std::string v = c.getString(campo);
+        if (vistos.contiene(v)) continue;
+        vistos.add(v);
+        r.push_back(std::move(v));
+    }
+    return r;
+}
+
+dbase::Filter FiltroEditor(std::string_view campo, const std::string& texto) {
+    if (texto == kTodos) return {};
+    return {dbase::Condition{std::string(campo), texto}};
+}
+
+void NuevaFilaTipos(dbase::Cursor& fila, const std::string& tnc, const std::string& descripcion) {
+    fila.setString("TNC", tnc);
+    fila.setString("ASIGS", descripcion);
+    fila.setInt("N", NuevoNTipos(fila.path().parent_path()));
+}
+
 // ---- After the two editors ------------------------------------------------------
 
 bool RecalculaTrasEditarTipGrup(LogicaTipos& logica, const std::optional<std::string>& grupo) {

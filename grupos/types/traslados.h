@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorazo::tipos {
 
@@ -126,6 +127,22 @@ private:
 int NumeroNuevo(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra, int& contador);
 int NuevoNTipos(const std::filesystem::path& dir);    // TIPOS2 / TIPOS, UltimoNTipos
 int NuevoNTipGrup(const std::filesystem::path& dir);  // TIPGRUP2 / TIPGRUP, UltimoNTipGrup
+
+// ---- The two editors -------------------------------------------------------------
+
+inline constexpr const char* kTodos = "Todos";
+
+// The combo box of an editor: "Todos", then every distinct value of the field
+// (GRUPO of TIPGRUP2, ASIGS of TIPOS2) in the order of the file, a value
+// already listed in another letter case left out.
+std::vector<std::string> OpcionesFiltro(const std::filesystem::path& dir, std::string_view tabla,
+                                        std::string_view campo);
+// The rows of one group code or one description: the field equals the text
+// exactly; none for "Todos".
+dbase::Filter FiltroEditor(std::string_view campo, const std::string& texto);
+// A row inserted in the subtype editor: the course, the description shown and
+// a fresh number from UltimoNTipos.
+void NuevaFilaTipos(dbase::Cursor& fila, const std::string& tnc, const std::string& descripcion);
 
 // ---- After the two editors ------------------------------------------------------
 
