@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -438,8 +439,12 @@ void VistaInforme::aplicaVista() {
     modelo_->setVista(*it);
     if (otroGrupo) collapseAll();
     header()->setSortIndicatorShown(false);
-    for (std::size_t c = 0; c < it->columnas.size(); ++c)
-        setColumnWidth(static_cast<int>(c), it->columnas[c].ancho + (c == 0 ? indentation() : 0));
+    // Never narrower than the column's title, so that every title can be read.
+    const QFontMetrics fm(header()->font());
+    for (std::size_t c = 0; c < it->columnas.size(); ++c) {
+        const int titulo = fm.horizontalAdvance(it->columnas[c].titulo) + 12;
+        setColumnWidth(static_cast<int>(c), std::max(it->columnas[c].ancho, titulo) + (c == 0 ? indentation() : 0));
+    }
 }
 
 void VistaInforme::setColores(const QColor& encabezados, const QColor& filas) {
@@ -583,6 +588,12 @@ void VistaInforme::selectionChanged(const QItemSelection& selected, const QItemS
     AlSalir fin{[this] { ajustandoSeleccion_ = false; }};
     if (!quitar.isEmpty()) selectionModel()->select(quitar, QItemSelectionModel::Deselect);
     if (!anadir.isEmpty()) selectionModel()->select(anadir, QItemSelectionModel::Select);
+}
+
+void VistaInforme::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int x = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(x);
 }
 
 void VistaInforme::guardaEstado() {

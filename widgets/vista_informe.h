@@ -224,6 +224,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    // Follows the current row up and down only: the wide text columns would
+    // otherwise push the narrow ones out of sight at every click.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void aplicaVista();

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -79,43 +80,52 @@ private:
 };
 
 // The window's questions, asked with the normal mouse cursor even in the
-// middle of a recomputation that shows the hourglass.
+// middle of a recomputation that shows the hourglass, and with the wait
+// window (which stays on screen, above the other windows) moved below the
+// question so that it does not cover it.
 class DialogosSinEspera : public Dialogos {
 public:
     explicit DialogosSinEspera(Dialogos& d) : d_(d) {}
     bool confirma(const std::string& t) override {
-        Normal n;
+        Pregunta p;
         return d_.confirma(t);
     }
     void atencion(const std::string& t) override {
-        Normal n;
+        Pregunta p;
         d_.atencion(t);
     }
     void mensaje(const std::string& t) override {
-        Normal n;
+        Pregunta p;
         d_.mensaje(t);
     }
     std::optional<std::string> pideTexto(const std::string& a, const std::string& b, const std::string& c) override {
-        Normal n;
+        Pregunta p;
         return d_.pideTexto(a, b, c);
     }
     void error(const std::string& t) override {
-        Normal n;
+        Pregunta p;
         d_.error(t);
     }
     SiNoCancelar preguntaSiNoCancelar(const std::string& t) override {
-        Normal n;
+        Pregunta p;
         return d_.preguntaSiNoCancelar(t);
     }
 
 private:
-    struct Normal {
-        bool activo = QApplication::overrideCursor() != nullptr;
-        Normal() {
-            if (activo) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    struct Pregunta {
+        bool cursor = QApplication::overrideCursor() != nullptr;
+        QPointer<TEsperaForm> espera = EsperaForm && EsperaForm->isVisible() ? EsperaForm : nullptr;
+        QPoint donde;
+        Pregunta() {
+            if (cursor) QApplication::setOverrideCursor(Qt::ArrowCursor);
+            if (espera) {
+                donde = espera->pos();
+                espera->move(donde + QPoint(0, 160));
+            }
         }
-        ~Normal() {
-            if (activo) QApplication::restoreOverrideCursor();
+        ~Pregunta() {
+            if (cursor) QApplication::restoreOverrideCursor();
+            if (espera) espera->move(donde);
         }
     };
     Dialogos& d_;
@@ -240,7 +250,7 @@ void TTiposForm::creaComponentes() {
     filaVistas->setSpacing(0);
     ODBRVTipos = new widgets::VistaInforme(superior);
     ODBRVTipos->setObjectName("ODBRVTipos");
-    SGTipos = nuevaRejilla(superior, "SGTipos", {"XXXX", "XXXX"});
+    SGTipos = nuevaRejilla(superior, "SGTipos", {"AsigDv", "Alum"});
     ODBRVConex = new widgets::VistaInforme(superior);
     ODBRVConex->setObjectName("ODBRVConex");
     ODBRVConex->setFixedWidth(121 + 40);
@@ -318,7 +328,7 @@ void TTiposForm::creaComponentes() {
     capaGrupos->setSpacing(0);
     ODBRVTipGrup = new widgets::VistaInforme(grupos);
     ODBRVTipGrup->setObjectName("ODBRVTipGrup");
-    SGTipGrup = nuevaRejilla(grupos, "SGTipGrup", {"XXXX.X", "XXXX", "Horas"});
+    SGTipGrup = nuevaRejilla(grupos, "SGTipGrup", {"XXXX.X", "Alum", "Horas"});
     capaGrupos->addWidget(ODBRVTipGrup, 1);
     capaGrupos->addWidget(SGTipGrup);
 
@@ -480,7 +490,8 @@ void TTiposForm::FormCreate() {
     setWindowTitle(QString::fromStdString(logica_->titulo()));
     const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect r = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
-    setGeometry(r.left(), r.top() + 60, r.width(), std::max(r.height() - 85, 200));
+    move(r.left(), r.top() + 60);
+    resize(r.width(), std::max(r.height() - 85, 200));
     Splitter1->setSizes({kAltoSuperior, std::max(1, height() - kAltoSuperior)});
     Splitter2->setSizes({std::max(1, height() - kAltoSuperior - kAltoLista), kAltoLista});
 
@@ -525,14 +536,15 @@ void TTiposForm::BRecontarClick() {
     VentanaEspera espera(parentWidget(), "Calculando los tipos");
     CursorEspera hourglass;
     const auto grupo = grupoSeleccionado();
-    // The classification rewrites TIPOS2 with the window's tables closed.
-    conTablasCerradas([&] {
+    // The views do not follow the tables while the classification rewrites
+    // them (they still show the old rows under the question "Borrar tipos?").
+    {
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
         logica_->casillas = casillas();
         logica_->CalcularTipos(grupo);
-    });
+    }
     muestraRejillas();
     habilitaArriba(grupo);
-    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) refresca(v, false);
 }
 
 void TTiposForm::CBMostrarComunesClick() {
@@ -544,8 +556,6 @@ void TTiposForm::CBMostrarComunesClick() {
     }
     muestraRejillas();
     habilitaArriba(grupo);
-    refresca(ODBRVTipos, false);
-    refresca(ODBRVTipGrup, false);
     ODBRVTipGrup->expandeTodo(false);
     ODBRVTipos->expandeTodo(false);
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -329,6 +330,13 @@ TEST_F(Informe, SenalesDeFocoRatonTeclaYDobleClic) {
     EXPECT_EQ(vista->grupoActual().value_or("?"), "B");
     QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(doble.count(), 1);
+
+    // A wide column made current does not push the others out of sight.
+    vista->setColumnWidth(2, 2000);
+    QApplication::processEvents();
+    ASSERT_GT(vista->horizontalScrollBar()->maximum(), 0);
+    vista->setCurrentIndex(vista->modelo()->index(0, 2));
+    EXPECT_EQ(vista->horizontalScrollBar()->value(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,238 @@
+// The types window driven headless as a user drives it: opened on a small
+// folder, "&Calcular Tipos" answered No, a click on each view, a check box,
+// then the close box and the step machine's close; the tables checked after.
+#include "grupos/editors/carpeta_prueba.h"
+
+#include "grupos/shell/dialogos.h"
+#include "grupos/shell/espera.h"
+#include "grupos/types/tipos.h"
+#include "widgets/vista_informe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using prueba::CarpetaDatos;
+using prueba::Fila;
+
+namespace {
+
+QApplication& aplicacion() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+    static int argc = 1;
+    static char nombre[] = "test_types";
+    static char* argv[] = {nombre, nullptr};
+    return *new QApplication(argc, argv);
+}
+
+// Answers "Borrar tipos?" from a script and notes what the wait window said
+// while the question was up.
+class Preguntas : public vorazo::Dialogos {
+public:
+    std::vector<std::string> preguntas, textoEspera, avisos;
+    SiNoCancelar respuesta = SiNoCancelar::No;
+    bool confirma(const std::string& t) override {
+        preguntas.push_back(t);
+        return false;
+    }
+    SiNoCancelar preguntaSiNoCancelar(const std::string& t) override {
+        preguntas.push_back(t);
+        textoEspera.push_back(vorazo::EsperaForm ? vorazo::EsperaForm->Texto->text().toStdString() : "-");
+        return respuesta;
+    }
+    void atencion(const std::string& t) override { avisos.push_back(t); }
+    void mensaje(const std::string& t) override { avisos.push_back(t); }
+    std::optional<std::string> pideTexto(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void error(const std::string& t) override { avisos.push_back(t); }
+};
+
+// The headings of a view, "value=total", in the order shown.
+std::vector<std::string> encabezados(widgets::VistaInforme* v) {
+    auto* m = v->modelo();
+    std::vector<std::string> r;
+    for (int g = 0; g < m->numGrupos(); ++g) {
+        std::string t = m->claveGrupo(g);
+        if (!m->vista().campoTotal.empty()) t += "=" + std::to_string(static_cast<int>(m->totalGrupo(g)));
+        r.push_back(t);
+    }
+    return r;
+}
+
+std::vector<std::string> celdas(QTableWidget* g, int filas) {
+    std::vector<std::string> r;
+    for (int f = 0; f < filas; ++f) {
+        std::string linea;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QTableWidgetItem* it = g->item(f, c);
+            linea += (c ? "|" : "") + (it ? it->text().toStdString() : std::string());
+        }
+        r.push_back(linea);
+    }
+    return r;
+}
+
+std::vector<std::string> lineas(QListWidget* l) {
+    std::vector<std::string> r;
+    for (int i = 0; i < l->count(); ++i) r.push_back(l->item(i)->text().toStdString());
+    return r;
+}
+
+void pulsaEncabezado(widgets::VistaInforme* v, int grupo) {
+    const QRect r = v->visualRect(v->modelo()->index(grupo, 0));
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+}  // namespace
+
+class VentanaTipos : public CarpetaDatos {
+protected:
+    void SetUp() override {
+        aplicacion();
+        CarpetaDatos::SetUp();
+        estado.TurnoSel = "D";
+        estado.NivelSel = "1ESO";
+        estado.CursoSel = "A";
+        estado.TNCSel = "D1ESOA";
+        auto con = [](Fila f, const std::string& opcion) {
+            f["OPCION"] = opcion;
+            return f;
+        };
+        anade("alum", {con(alumno("Ana", "D1ESOA", {"LEN", "MAT", "FR"}), "A"),
+                       alumno("Blas", "D1ESOA", {"LEN", "MAT", "MUS"}),
+                       con(alumno("Carla", "D1ESOA", {"MAT", "LEN", "FR"}), "A"),
+                       con(alumno("Dani", "D1ESOA", {"LEN", "MAT", "FR"}, true), "A"),
+                       alumno("Eva", "D2ESOA", {"LEN"})});
+        auto asig = [](const char* a, int tipo, bool cuenta, double horas) {
+            return Fila{{"TNC", "D1ESOA"}, {"ASIG", a}, {"TIPO", tipo}, {"CUENTA", cuenta}, {"HORAS", horas}};
+        };
+        anade("asigcur", {asig("LEN", 2, false, 4), asig("MAT", 2, false, 4), asig("FR", 1, true, 3),
+                          asig("MUS", 1, true, 2)});
+        // Masters: a subtype and a group subtype of each course, the other course's first.
+        anade("tipos", {{{"N", 7}, {"TNC", "D2ESOA"}, {"NALUM", 1}, {"ASIG1", "LEN"}},
+                        {{"N", 8}, {"TNC", "D1ESOA"}, {"NALUM", 1}, {"ASIG1", "LEN"}, {"ASIG2", "MAT"}, {"ASIG3", "MUS"}}});
+        anade("tipgrup", {{{"N", 9}, {"TNC", "D2ESOA"}, {"TNCG", "D2ESOA1"}, {"GRUPO", "1"}, {"NALUM", 1}, {"ASIG1", "LEN"}},
+                          {{"N", 5}, {"TNC", "D1ESOA"}, {"TNCG", "D1ESOA1"}, {"GRUPO", "1"}, {"NALUM", 2},
+                           {"OPCION", "A"}, {"ASIG1", "LEN"}, {"DIV1", "A"}, {"ASIG2", "MAT"}, {"DIV2", "A"},
+                           {"ASIG3", "FR"}, {"DIV3", "B"}, {"CON3", "1"}}});
+    }
+
+    // "N:TNC:NALUM:OPCION:subjects" of each row of a master, in N order.
+    std::vector<std::string> maestra(const std::string& tabla) {
+        dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
+        c.setTag("N");
+        std::vector<std::string> r;
+        for (c.first(); !c.isEmpty() && !c.eof(); c.next()) {
+            std::string s = std::to_string(c.getInt("N")) + ":" + c.getString("TNC") + ":" +
+                            std::to_string(c.getInt("NALUM")) + ":" + c.getString("OPCION") + ":";
+            for (int k = 1; k <= 3; ++k) s += c.getString("ASIG" + std::to_string(k)) + ",";
+            r.push_back(s);
+        }
+        return r;
+    }
+    // "NOMBRE:GRUPO:DIV1DIV2DIV3" of every student, in stored order.
+    std::vector<std::string> alumnos() {
+        dbase::Cursor c(dir, "alum", dbase::OpenMode::ReadOnly);
+        std::vector<std::string> r;
+        for (c.first(); !c.eof(); c.next())
+            r.push_back(c.getString("NOMBRE") + ":" + c.getString("GRUPO") + ":" + c.getString("DIV1") +
+                        c.getString("DIV2") + c.getString("DIV3"));
+        return r;
+    }
+    // "CON|GRUPO|ASIGDIV|NALUM1" of CONEX in TNCCON order.
+    std::vector<std::string> conex() {
+        dbase::Cursor c(dir, "conex", dbase::OpenMode::ReadOnly);
+        c.setTag("TNCCON");
+        std::vector<std::string> r;
+        for (c.first(); !c.isEmpty() && !c.eof(); c.next())
+            r.push_back(c.getString("CON") + "|" + c.getString("GRUPO") + "|" + c.getString("ASIGDIV") + "|" +
+                        std::to_string(c.getInt("NALUM1")));
+        return r;
+    }
+
+    Preguntas dialogos;
+};
+
+TEST_F(VentanaTipos, ClasificarCambiarUnaCasillaYCerrarDejanLasTablasEnOrden) {
+    auto w = std::make_unique<vorazo::TTiposForm>(nullptr, estado, dialogos);
+    EXPECT_EQ(vorazo::TiposForm, w.get());
+    EXPECT_EQ(vorazo::EsperaForm, nullptr);  // the wait window of the opening is gone
+    EXPECT_EQ(w->windowTitle().toStdString(), "Tipos de D 1ESO A");
+    EXPECT_FALSE(w->BOrgAuto->isEnabled());
+    // The load renumbered the masters in TNC order, one running number for both.
+    EXPECT_EQ(maestra("tipos"), (std::vector<std::string>{"1:D1ESOA:1::LEN,MAT,MUS,", "2:D2ESOA:1::LEN,,,"}));
+    EXPECT_EQ(maestra("tipgrup"), (std::vector<std::string>{"3:D1ESOA:2:A:LEN,MAT,FR,", "4:D2ESOA:1::LEN,,,"}));
+    EXPECT_EQ(encabezados(w->ODBRVTipos), (std::vector<std::string>{"           --MUS=1"}));
+    EXPECT_EQ(encabezados(w->ODBRVTipGrup), (std::vector<std::string>{"1=2"}));
+    EXPECT_EQ(encabezados(w->ODBRVConex), (std::vector<std::string>{"", "1"}));
+    EXPECT_EQ(w->OvcViewComboBox2->currentText().toStdString(), "Solo Conex en Columnas");
+    EXPECT_EQ(w->OvcViewComboBox1->currentText().toStdString(), "Simple");
+
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+
+    // "&Calcular Tipos", answered No: the students are counted on top of the rows.
+    QTest::mouseClick(w->BCalcularTipos, Qt::LeftButton);
+    EXPECT_EQ(dialogos.preguntas, std::vector<std::string>{"Borrar tipos?"});
+    EXPECT_EQ(dialogos.textoEspera, std::vector<std::string>{"Calculando los tipos"});
+    EXPECT_EQ(vorazo::EsperaForm, nullptr);
+    EXPECT_EQ(encabezados(w->ODBRVTipos), (std::vector<std::string>{"           --FR=2", "           --MUS=2"}));
+    EXPECT_EQ(celdas(w->SGTipos, 3), (std::vector<std::string>{"Total|4", "MUS|2", "FR|2"}));
+    EXPECT_EQ(w->SGTipos->horizontalHeaderItem(0)->text().toStdString(), "AsigDv");
+    EXPECT_EQ(alumnos(), (std::vector<std::string>{"Ana:1:AAB", "Blas::", "Carla:1:AAB", "Dani::", "Eva::"}));
+    EXPECT_EQ(conex(), (std::vector<std::string>{"|1|LEN .A|2", "|1|MAT .A|2", "1|1|FR  .B|2"}));
+
+    // The offscreen platform does not hand the activation back when the wait
+    // window goes, as a desktop does.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w->windowHandle(); }));
+    // The focus decides which move applies.
+    w->ODBRVTipos->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->BTrasladarAbajo->isEnabled());
+    EXPECT_FALSE(w->BTrasladarArriba->isEnabled());
+
+    // A click on a type lists its students not yet in a group.
+    pulsaEncabezado(w->ODBRVTipos, 1);  // the MUS type
+    EXPECT_EQ(lineas(w->ListBoxAlum), std::vector<std::string>{"1 - Blas"});
+    // A click on a group: its summary and its students.
+    pulsaEncabezado(w->ODBRVTipGrup, 0);
+    EXPECT_FALSE(w->BTrasladarAbajo->isEnabled());
+    EXPECT_TRUE(w->BTrasladarArriba->isEnabled());
+    EXPECT_EQ(celdas(w->SGTipGrup, 2)[1], "FR  .B|2|3");
+    EXPECT_EQ(lineas(w->ListBoxAlum), (std::vector<std::string>{"1 - Ana", "2 - Carla"}));
+
+    // "Tener en cuenta OPCION al agrupar por tipos": only the type keys change.
+    QTest::mouseClick(w->CBOpcion, Qt::LeftButton);
+    ASSERT_TRUE(w->CBOpcion->isChecked());
+    EXPECT_EQ(encabezados(w->ODBRVTipos), (std::vector<std::string>{"Op:        --MUS=2", "Op:A       --FR=2"}));
+    for (int g = 0; g < 2; ++g) EXPECT_FALSE(w->ODBRVTipos->isExpanded(w->ODBRVTipos->modelo()->index(g, 0)));
+    EXPECT_EQ(alumnos(), (std::vector<std::string>{"Ana:1:AAB", "Blas::", "Carla:1:AAB", "Dani::", "Eva::"}));
+
+    // The close box merges and hides; the step machine's close merges again
+    // (changing nothing) and frees the window.
+    const std::vector<std::string> tipos{"1:D1ESOA:2::LEN,MAT,MUS,", "2:D2ESOA:1::LEN,,,", "10000:D1ESOA:2:A:LEN,MAT,FR,"};
+    const std::vector<std::string> tipgrup{"3:D1ESOA:2:A:LEN,MAT,FR,", "4:D2ESOA:1::LEN,,,"};
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(maestra("tipos"), tipos);
+    EXPECT_EQ(maestra("tipgrup"), tipgrup);
+    w->close();
+    w.reset();
+    EXPECT_EQ(vorazo::TiposForm, nullptr);
+    EXPECT_EQ(maestra("tipos"), tipos);
+    EXPECT_EQ(maestra("tipgrup"), tipgrup);
+    EXPECT_EQ(conex(), (std::vector<std::string>{"|1|LEN .A|2", "|1|MAT .A|2", "1|1|FR  .B|2"}));
+    EXPECT_TRUE(dialogos.avisos.empty());
+}
