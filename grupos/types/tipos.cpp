@@ -581,12 +581,8 @@ void TTiposForm::BOrgAutoClick() {
     for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) refresca(v, true);
 }
 
-// The moves and the two editors come with their own dialogs; until then the
-// buttons are there with their enabling rules and do nothing.
-void TTiposForm::BAbajoClick() {}
-void TTiposForm::BArribaClick() {}
-void TTiposForm::ODBRVTiposDblClick() {}
-void TTiposForm::ODBRVTipGrupDblClick() {}
+// The moves (BAbajoClick, BArribaClick) and the two editors
+// (ODBRVTiposDblClick, ODBRVTipGrupDblClick) live in traslados_ventana.cpp.
 
 // ---- The views -------------------------------------------------------------------
 
