@@ -85,6 +85,19 @@ int total(const std::filesystem::path& dir, const char* tabla, const char* campo
     return static_cast<int>(suma);
 }
 
+// A count that would not fit NALUM is refused before anything is written, so
+// that a move never stops halfway with the students taken from one row and
+// given to none.
+void compruebaCabe(const std::filesystem::path& dir, const char* destino, int numero) {
+    dbase::Cursor c(dir, destino, dbase::OpenMode::ReadOnly);
+    c.setTag("");
+    for (c.first(); !c.isEmpty() && !c.eof(); c.next())
+        if (c.getInt("NALUM") + numero > kMaxN)
+            throw dbase::Error("No se pueden trasladar " + std::to_string(numero) +
+                               " alumnos: una fila de " + std::string(destino) + " pasaría de " +
+                               std::to_string(kMaxN) + " alumnos");
+}
+
 // One UTF-8 character; false on malformed input.
 bool siguiente(std::string_view s, std::size_t& i, char32_t& cp) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -235,6 +248,7 @@ bool aTipos(LogicaTipos& logica, const Fuente& f, int numero) {
 }  // namespace
 
 void Traslados::SubtipoAGrupo(int N, int numero, const std::string& grupo) {
+    if (numero >= 1) compruebaCabe(logica_.dirDatos(), "tipgrup2", numero);
     Fuente f;
     {
         dbase::Cursor t(logica_.dirDatos(), "tipos2");
@@ -251,6 +265,7 @@ void Traslados::SubtipoAGrupo(int N, int numero, const std::string& grupo) {
 void Traslados::TipoAGrupo(const std::string& claveTipo, int numero, const std::string& grupo) {
     const auto& dir = logica_.dirDatos();
     if (numero < 1 || numero > total(dir, "tipos2", "ASIGSCU", claveTipo)) return;
+    compruebaCabe(dir, "tipgrup2", numero);
     dbase::Cursor t(dir, "tipos2");
     t.setTag("N");
     int resto = numero;
@@ -269,6 +284,7 @@ void Traslados::TipoAGrupo(const std::string& claveTipo, int numero, const std::
 // ---- Moves back to the subtypes ----------------------------------------------------
 
 void Traslados::FilaATipos(int N, int numero, bool conCadenas) {
+    if (numero >= 1) compruebaCabe(logica_.dirDatos(), "tipos2", numero);
     Fuente f;
     {
         dbase::Cursor tg(logica_.dirDatos(), "tipgrup2");
@@ -288,6 +304,7 @@ void Traslados::FilaATipos(int N, int numero, bool conCadenas) {
 void Traslados::GrupoATipos(const std::string& tncg, int numero) {
     const auto& dir = logica_.dirDatos();
     if (numero < 1 || numero > total(dir, "tipgrup2", "TNCG", tncg)) return;
+    compruebaCabe(dir, "tipos2", numero);
     {
         dbase::Cursor tg(dir, "tipgrup2");
         tg.setTag("N");

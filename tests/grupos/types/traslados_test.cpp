@@ -227,6 +227,15 @@ TEST_F(MoverTest, SinCambiosCuandoNoHayNadaQueMover) {
     EXPECT_EQ(filas("tipgrup2", {"N", "NALUM"}), V({"2|3"}));
 }
 
+// A count that NALUM cannot hold stops the move before anything is written.
+TEST_F(MoverTest, UnaCuentaQueNoCabeNoQuitaAlumnosDelOrigen) {
+    anade("tipos2", {subtipo(1, 10, {"MAT"})});
+    anade("tipgrup2", {tipgrup(2, 32760, "A", {"MAT"})});
+    EXPECT_THROW(Traslados(*logica).TrasladarAbajo(fila(1), responde(10, "A")), dbase::Error);
+    EXPECT_EQ(filas("tipos2", {"N", "NALUM"}), V({"1|10"}));
+    EXPECT_EQ(filas("tipgrup2", {"N", "NALUM"}), V({"2|32760"}));
+}
+
 // New rows take the counter + 1, passing over every number a row of the
 // working copy or of its master holds, whoever made that row.
 TEST_F(MoverTest, LosNumerosNuevosNoChocanConFilasDeCopiasNiMaestras) {
