@@ -55,9 +55,7 @@ TEdiTipGrupForm2::TEdiTipGrupForm2(QWidget* owner, const std::filesystem::path& 
     tabla_ = std::make_unique<dbase::Cursor>(dirDatos, "tipgrup2");
     tabla_->setTag("");  // the order of the file
     editores_tipos::llenaCombo(CBGrupos, tipos::OpcionesFiltro(dirDatos, "tipgrup2", "GRUPO"));
-    CBGrupos->blockSignals(true);
-    CBGrupos->setEditText(QString::fromStdString(grupo));
-    CBGrupos->blockSignals(false);
+    editores_tipos::ponTexto(CBGrupos, grupo);
     tabla_->setFilter(tipos::FiltroEditor("GRUPO", grupo));
     tabla_->first();
     wwDBGridTipGrup->setCursor(tabla_.get());

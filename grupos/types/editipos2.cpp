@@ -47,9 +47,7 @@ TEdiTiposForm2::TEdiTiposForm2(QWidget* owner, const std::filesystem::path& dirD
     tipos_ = std::make_unique<dbase::Cursor>(dirDatos, "tipos2");
     tipos_->setTag("");  // the order of the file
     editores_tipos::llenaCombo(CBBloques, tipos::OpcionesFiltro(dirDatos, "tipos2", "ASIGS"));
-    CBBloques->blockSignals(true);
-    CBBloques->setEditText(QString::fromStdString(descripcion));
-    CBBloques->blockSignals(false);
+    editores_tipos::ponTexto(CBBloques, descripcion);
     tipos_->setFilter(tipos::FiltroEditor("ASIGS", descripcion));
     tipos_->first();
     descripcion_ = tipos_->isEmpty() ? descripcion : tipos_->getString("ASIGS");

@@ -85,6 +85,17 @@ inline void llenaCombo(QComboBox* combo, const std::vector<std::string>& valores
     combo->blockSignals(false);
 }
 
+// The combo's text becomes `texto` without running its change handler; the
+// list's entry is made current when there is one.
+inline void ponTexto(QComboBox* combo, const std::string& texto) {
+    combo->blockSignals(true);
+    const QString t = QString::fromStdString(texto);
+    const int i = combo->findText(t, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0) combo->setCurrentIndex(i);
+    combo->setEditText(t);
+    combo->blockSignals(false);
+}
+
 // The outer frame at `r` (when given).
 inline void coloca(QWidget* w, const QRect& r) {
     if (!r.isValid()) return;
