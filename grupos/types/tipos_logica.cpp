@@ -388,17 +388,31 @@ long long enteroDe(const FilaMaestra& f, int i) { return f[static_cast<std::size
 struct Maestra {
     std::string base;                     // "tipos" / "tipgrup"
     std::vector<dbase::FieldDef> campos;  // the catalogue's layout
-    std::vector<FilaMaestra> filas;
+    std::vector<FilaMaestra> filas;       // record order
+    std::vector<std::size_t> ordenTnc;    // positions in `filas`, in the order of the TNC tag
     bool cambiada = false;
 };
 
+// One pass in the order of the TNC tag (the engine's collation of the course
+// keys), the rows then put back in record order.
 Maestra leeMaestra(const std::filesystem::path& dir, const std::string& base) {
     Maestra m;
     m.base = base;
     m.campos = tablaCatalogo(base).def.fields;
     dbase::Cursor c(dir, base, dbase::OpenMode::ReadOnly);
-    c.setTag("");
-    recorre(c, [&](dbase::Cursor& x) { m.filas.push_back(leeFila(x, m.campos)); });
+    c.setTag("TNC");
+    std::vector<std::pair<std::uint32_t, FilaMaestra>> leidas;
+    recorre(c, [&](dbase::Cursor& x) { leidas.emplace_back(x.recNo(), leeFila(x, m.campos)); });
+    std::vector<std::size_t> porRegistro(leidas.size());
+    for (std::size_t i = 0; i < porRegistro.size(); ++i) porRegistro[i] = i;
+    std::sort(porRegistro.begin(), porRegistro.end(),
+              [&](std::size_t a, std::size_t b) { return leidas[a].first < leidas[b].first; });
+    m.ordenTnc.resize(leidas.size());
+    m.filas.reserve(leidas.size());
+    for (std::size_t k = 0; k < porRegistro.size(); ++k) {
+        m.ordenTnc[porRegistro[k]] = k;
+        m.filas.push_back(std::move(leidas[porRegistro[k]].second));
+    }
     return m;
 }
 
@@ -478,6 +492,17 @@ void sustituyeMaestras(const std::filesystem::path& dir, std::vector<Maestra*> m
 }
 
 std::string mensajeError(const std::exception& e) { return e.what(); }
+
+// Empties a table unless it is empty already (each emptying writes its index file).
+void vacia(const std::filesystem::path& dir, const char* tabla) {
+    bool vacia = false;
+    {
+        dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
+        c.setTag("");
+        vacia = c.isEmpty();
+    }
+    if (!vacia) dbase::emptyTable(dir, tabla);
+}
 
 }  // namespace
 
@@ -610,7 +635,7 @@ bool LogicaTipos::CargarTiposCurso() {
     const std::string& tncSel = estado_.TNCSel;
     cargado_ = false;
     try {
-        dbase::emptyTable(dir_, "conex");
+        vacia(dir_, "conex");
 
         Maestra tipos = leeMaestra(dir_, "tipos");
         Maestra tipgrup = leeMaestra(dir_, "tipgrup");
@@ -623,20 +648,8 @@ bool LogicaTipos::CargarTiposCurso() {
         // The new numbers: TNC order (ties in record order), one running number for both tables.
         int numero = 1;
         auto renumera = [&](Maestra& m, int n) {
-            std::vector<std::size_t> orden(m.filas.size());
-            for (std::size_t i = 0; i < orden.size(); ++i) orden[i] = i;
-            // The TNC tag reads the course keys in the engine's collation: ask it for the order.
-            dbase::Cursor c(dir_, m.base, dbase::OpenMode::ReadOnly);
-            c.setTag("TNC");
-            std::vector<std::uint32_t> recnos;
-            recorre(c, [&](dbase::Cursor& x) { recnos.push_back(x.recNo()); });
-            // Record order of the rows read = their order among the non-deleted records.
-            c.setTag("");
-            std::unordered_map<std::uint32_t, std::size_t> pos;
-            std::size_t k = 0;
-            recorre(c, [&](dbase::Cursor& x) { pos[x.recNo()] = k++; });
-            for (std::uint32_t r : recnos) {
-                FilaMaestra& f = m.filas[pos.at(r)];
+            for (std::size_t i : m.ordenTnc) {
+                FilaMaestra& f = m.filas[i];
                 if (f[static_cast<std::size_t>(n)].blanco || enteroDe(f, n) != numero) {
                     f[static_cast<std::size_t>(n)] = entero(numero);
                     m.cambiada = true;
@@ -654,8 +667,8 @@ bool LogicaTipos::CargarTiposCurso() {
         UltimoNTipGrup = ultimoTipGrup;
 
         // The working copies, in the masters' TNC order.
-        auto copia = [&](const Maestra& m, const std::string& trabajo, int n, int tnc) {
-            dbase::emptyTable(dir_, trabajo);
+        auto copia = [&](const Maestra& m, const char* trabajo, int n, int tnc) {
+            vacia(dir_, trabajo);
             std::vector<const FilaMaestra*> delCurso;
             for (const auto& f : m.filas)
                 if (textoDe(f, tnc) == tncSel) delCurso.push_back(&f);
@@ -704,19 +717,19 @@ bool LogicaTipos::GuardarTiposCurso() {
             }
             std::stable_sort(copias.begin(), copias.end(),
                              [&](const FilaMaestra& a, const FilaMaestra& b) { return enteroDe(a, n) < enteroDe(b, n); });
-            // First master row of each number, in N order (ties in record order).
-            std::map<long long, std::size_t> maestraDe;
-            for (std::size_t i = 0; i < m.filas.size(); ++i) maestraDe.emplace(enteroDe(m.filas[i], n), i);
+            // The numbers of the course's master rows, and the first working row of each number.
+            std::unordered_set<long long> delCurso;
+            for (const auto& f : m.filas)
+                if (textoDe(f, tnc) == tncSel) delCurso.insert(enteroDe(f, n));
             std::map<long long, std::size_t> copiaDe;
             for (std::size_t i = 0; i < copias.size(); ++i) copiaDe.emplace(enteroDe(copias[i], n), i);
 
-            // Append pass. A working row whose number a row of another course holds
-            // is appended all the same: dropping it would lose its students.
+            // Append pass: a working row whose number no master row of the course
+            // holds. One whose number only another course's row holds is appended
+            // too: passing it over would lose its students.
             std::vector<FilaMaestra> nuevas;
-            for (const auto& w : copias) {
-                auto it = maestraDe.find(enteroDe(w, n));
-                if (it == maestraDe.end() || textoDe(m.filas[it->second], tnc) != tncSel) nuevas.push_back(w);
-            }
+            for (const auto& w : copias)
+                if (!delCurso.count(enteroDe(w, n))) nuevas.push_back(w);
             // Refresh-or-delete pass over the course's master rows.
             std::vector<FilaMaestra> quedan;
             for (auto& f : m.filas) {
@@ -762,9 +775,9 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
             case Dialogos::SiNoCancelar::Cancelar: return RespuestaBorrar::Cancelar;
             }
             if (respuesta == RespuestaBorrar::Si) {
-                dbase::emptyTable(dir_, "tipos2");
-                dbase::emptyTable(dir_, "tipgrup2");
-                dbase::emptyTable(dir_, "conex");
+                vacia(dir_, "tipos2");
+                vacia(dir_, "tipgrup2");
+                vacia(dir_, "conex");
             }
         }
     }
@@ -906,7 +919,7 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
             candidatas = it == filasDe.end() ? &ninguna : &it->second;
         }
         for (std::size_t i : *candidatas) {
-            if (plazas[i] == 0) continue;
+            if (plazas[i] <= 0) continue;  // a negative count gives no place either
             const TipGrup& f = filas[i];
             if (opciones[i] != opcion || f.REPITE != a.repite || !mismoConjunto(lista, listas[i])) continue;
             --plazas[i];
@@ -1160,7 +1173,7 @@ void LogicaTipos::CalcularCadenasTipos() {
 // ---- Connection table --------------------------------------------------------------------
 
 void LogicaTipos::CalcularConexiones() {
-    dbase::emptyTable(dir_, "conex");
+    vacia(dir_, "conex");
     dbase::Cursor tg(dir_, "tipgrup2");
     tg.setTag("");
     if (tg.isEmpty()) return;
