@@ -508,15 +508,24 @@ void TTiposForm::FormCreate() {
     for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) refresca(v, true);
 }
 
-void TTiposForm::FormClose() {
+bool TTiposForm::FormClose() {
     // The lists are freed and the working copies merged; a second close (the
     // close box first, then the step machine) merges again, changing nothing.
-    conTablasCerradas([this] { logica_->Cerrar(); });
+    bool fundido = false;
+    conTablasCerradas([&] { fundido = logica_->Cerrar(); });
+    return fundido;
 }
 
 void TTiposForm::closeEvent(QCloseEvent* e) {
-    Protege([this] { FormClose(); });
-    e->accept();  // hidden; the step machine frees the window when it leaves step 5
+    bool fundido = false;
+    Protege([&] { fundido = FormClose(); });
+    // Hidden; the step machine frees the window when it leaves step 5. After
+    // a failed merge (its message shown) the window stays open, with the
+    // changes in its working copies, so that closing can be tried again.
+    if (fundido)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void TTiposForm::resizeEvent(QResizeEvent* e) {
@@ -613,9 +622,9 @@ void TTiposForm::ODBRVTiposEnumerate(dbase::Cursor& fila) {
     logica_->MarcarSeleccionado(static_cast<int>(fila.getInt("N")));
 }
 
-void TTiposForm::TTiposBeforePost(dbase::Cursor& fila) { fila.setString("TNC", estado_.TNCSel); }
+void TTiposForm::TTiposBeforePost(dbase::Cursor& fila) { logica_->TTiposBeforePost(fila); }
 
-void TTiposForm::TTiposNewRecord(dbase::Cursor& fila) { fila.setInt("N", logica_->NuevoNTipos()); }
+void TTiposForm::TTiposNewRecord(dbase::Cursor& fila) { logica_->TTiposNewRecord(fila); }
 
 // ---- Helpers ---------------------------------------------------------------------
 

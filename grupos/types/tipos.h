@@ -75,7 +75,7 @@ public:
     // ---- handlers ----------------------------------------------------------
     void FormCreate();
     void FormActivate() {}
-    void FormClose();
+    bool FormClose();  // false when the merge failed
     void CargarTiposCurso();
     void GuardarTiposCurso();
     void BRecontarClick();
