@@ -194,20 +194,43 @@ int NuevoNTipGrup(const std::filesystem::path& dir) { return NumeroNuevo(dir, "t
 
 namespace {
 
-// `numero` students of the subtype `f` into the group: added to the first
-// matching group-subtype row in N order, or a new row.
-void aGrupo(LogicaTipos& logica, const Fuente& f, int numero, const std::string& grupo) {
-    const auto& dir = logica.dirDatos();
-    dbase::Cursor tg(dir, "tipgrup2");
+// Where a move puts its students: a matching row, or a new row with the
+// number already taken. Found before the source is written, so that nothing
+// between the two writes can fail but the engine itself.
+struct Destino {
+    std::optional<dbase::Cursor::Bookmark> fila;
+    int nuevoN = 0;
+};
+
+// The first row of the group matching the subtype `f`, in N order.
+Destino destinoEnGrupo(LogicaTipos& logica, const Fuente& f, const std::string& grupo) {
+    dbase::Cursor tg(logica.dirDatos(), "tipgrup2", dbase::OpenMode::ReadOnly);
     tg.setTag("N");
-    for (tg.first(); !tg.isEmpty() && !tg.eof(); tg.next()) {
-        if (tg.getString("GRUPO") != grupo || !coincide(tg, f)) continue;
+    for (tg.first(); !tg.isEmpty() && !tg.eof(); tg.next())
+        if (tg.getString("GRUPO") == grupo && coincide(tg, f)) return {tg.bookmark(), 0};
+    return {std::nullopt, NuevoNTipGrup(logica.dirDatos())};
+}
+
+// The first subtype matching `f`, in N order.
+Destino destinoEnTipos(LogicaTipos& logica, const Fuente& f) {
+    dbase::Cursor t(logica.dirDatos(), "tipos2", dbase::OpenMode::ReadOnly);
+    t.setTag("N");
+    for (t.first(); !t.isEmpty() && !t.eof(); t.next())
+        if (coincide(t, f)) return {t.bookmark(), 0};
+    return {std::nullopt, NuevoNTipos(logica.dirDatos())};
+}
+
+// `numero` students of the subtype `f` into the group: added to the matching
+// row, or a new row with the subtype's subjects in their slots.
+void aGrupo(LogicaTipos& logica, const Fuente& f, int numero, const std::string& grupo, const Destino& d) {
+    dbase::Cursor tg(logica.dirDatos(), "tipgrup2");
+    if (d.fila) {
+        if (!tg.gotoBookmark(*d.fila)) throw dbase::Error("La fila de TIPGRUP2 del grupo ha desaparecido");
         ponNalum(tg, static_cast<long long>(nalum(tg)) + numero);
         return;
     }
-    const int n = NuevoNTipGrup(dir);
     tg.append();
-    tg.setInt("N", n);
+    tg.setInt("N", d.nuevoN);
     tg.setInt("NALUM", numero);
     tg.setString("OPCION", f.OPCION);
     tg.setBool("REPITE", f.REPITE);
@@ -220,19 +243,16 @@ void aGrupo(LogicaTipos& logica, const Fuente& f, int numero, const std::string&
 }
 
 // `numero` students with the subjects, option and flag of `f` back to the
-// first matching subtype in N order, or to a new one; true when one was made.
-bool aTipos(LogicaTipos& logica, const Fuente& f, int numero) {
-    const auto& dir = logica.dirDatos();
-    dbase::Cursor t(dir, "tipos2");
-    t.setTag("N");
-    for (t.first(); !t.isEmpty() && !t.eof(); t.next()) {
-        if (!coincide(t, f)) continue;
+// matching subtype, or to a new one; true when one was made.
+bool aTipos(LogicaTipos& logica, const Fuente& f, int numero, const Destino& d) {
+    dbase::Cursor t(logica.dirDatos(), "tipos2");
+    if (d.fila) {
+        if (!t.gotoBookmark(*d.fila)) throw dbase::Error("La fila de TIPOS2 del subtipo ha desaparecido");
         ponNalum(t, static_cast<long long>(nalum(t)) + numero);
         return false;
     }
-    const int n = NuevoNTipos(dir);
     t.append();
-    t.setInt("N", n);
+    t.setInt("N", d.nuevoN);
     t.setInt("NALUM", numero);
     t.setString("OPCION", f.OPCION);
     t.setBool("REPITE", f.REPITE);
@@ -250,16 +270,18 @@ bool aTipos(LogicaTipos& logica, const Fuente& f, int numero) {
 void Traslados::SubtipoAGrupo(int N, int numero, const std::string& grupo) {
     if (numero >= 1) compruebaCabe(logica_.dirDatos(), "tipgrup2", numero);
     Fuente f;
+    Destino destino;
     {
         dbase::Cursor t(logica_.dirDatos(), "tipos2");
         t.setTag("N");
         if (!t.findKey(static_cast<double>(N))) return;
         if (numero < 1 || numero > nalum(t)) return;
         f = fuenteDe(t);
+        destino = destinoEnGrupo(logica_, f, grupo);
         // A subtype that reaches 0 stays, to be filled again by a move back.
         ponNalum(t, static_cast<long long>(nalum(t)) - numero);
     }
-    aGrupo(logica_, f, numero, grupo);
+    aGrupo(logica_, f, numero, grupo, destino);
 }
 
 void Traslados::TipoAGrupo(const std::string& claveTipo, int numero, const std::string& grupo) {
@@ -275,9 +297,10 @@ void Traslados::TipoAGrupo(const std::string& claveTipo, int numero, const std::
         if (tiene < 1) continue;
         const int parte = std::min(tiene, resto);
         const Fuente f = fuenteDe(t);
+        const Destino destino = destinoEnGrupo(logica_, f, grupo);
         ponNalum(t, tiene - parte);
         resto -= parte;
-        aGrupo(logica_, f, parte, grupo);
+        aGrupo(logica_, f, parte, grupo, destino);
     }
 }
 
@@ -286,6 +309,7 @@ void Traslados::TipoAGrupo(const std::string& claveTipo, int numero, const std::
 void Traslados::FilaATipos(int N, int numero, bool conCadenas) {
     if (numero >= 1) compruebaCabe(logica_.dirDatos(), "tipos2", numero);
     Fuente f;
+    Destino destino;
     {
         dbase::Cursor tg(logica_.dirDatos(), "tipgrup2");
         tg.setTag("N");
@@ -293,12 +317,13 @@ void Traslados::FilaATipos(int N, int numero, bool conCadenas) {
         const int tiene = nalum(tg);
         if (numero < 1 || numero > tiene) return;
         f = fuenteDe(tg);
+        destino = destinoEnTipos(logica_, f);
         if (tiene - numero < 1)
             tg.remove();
         else
             ponNalum(tg, tiene - numero);
     }
-    if (aTipos(logica_, f, numero) && conCadenas) logica_.CalcularCadenasTipos();
+    if (aTipos(logica_, f, numero, destino) && conCadenas) logica_.CalcularCadenasTipos();
 }
 
 void Traslados::GrupoATipos(const std::string& tncg, int numero) {
@@ -315,9 +340,10 @@ void Traslados::GrupoATipos(const std::string& tncg, int numero) {
             if (tiene < 1) continue;
             const int parte = std::min(tiene, resto);
             const Fuente f = fuenteDe(tg);
+            const Destino destino = destinoEnTipos(logica_, f);
             ponNalum(tg, tiene - parte);
             resto -= parte;
-            aTipos(logica_, f, parte);
+            aTipos(logica_, f, parte, destino);
         }
         // Every emptied row goes, in the whole table.
         std::vector<dbase::Cursor::Bookmark> vacias;
