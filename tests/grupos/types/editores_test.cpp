@@ -157,6 +157,11 @@ TEST_F(Editores, SubtipoInsertadoTomaDescripcionCursoYNumeroNuevo) {
     // MAT is common to every student, so only ING or FRA shows.
     EXPECT_EQ(filas("tipos2", {"ASIGS"}),
               V({"SubTp: Op:  Rep:NO--ING", "SubTp: Op:  Rep:NO--FRA", "SubTp: Op:  Rep:NO--ING"}));
+
+    // A subtype made next by a move back gets a number of its own.
+    anade("tipgrup2", {tipgrup(20, 1, "A", {"FRA"})});
+    vorazo::tipos::Traslados(*logica).FilaATipos(20, 1);
+    EXPECT_EQ(filas("tipos2", {"N"}), V({"1", "2", "7", "8"}));
 }
 
 }  // namespace
