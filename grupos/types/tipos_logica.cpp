@@ -134,12 +134,20 @@ bool coloca(std::u32string& linea, std::size_t pos, const std::u32string& texto)
     return true;
 }
 
-// Appends `pieza` while the text stays within `capacidad` characters.
-bool anade(std::u32string& texto, const std::u32string& pieza, std::size_t capacidad) {
-    if (texto.size() + pieza.size() > capacidad) return false;
-    texto += pieza;
-    return true;
-}
+// A sequence of pieces within `capacidad` characters: the first piece that
+// does not fit ends it, so it is always cut at a piece boundary.
+struct Secuencia {
+    std::u32string texto;
+    std::size_t capacidad;
+    bool llena = false;
+    void anade(const std::u32string& pieza) {
+        if (llena || texto.size() + pieza.size() > capacidad) {
+            llena = true;
+            return;
+        }
+        texto += pieza;
+    }
+};
 
 constexpr std::size_t kLineaTipo = 249;   // subtype strings
 constexpr std::size_t kLineaGrupo = 499;  // group column lines
@@ -1084,21 +1092,22 @@ void LogicaTipos::CalcularCadenasTipos() {
             const std::u32string prefSub = U"SubTp: " + op + rep + U"--";
             const std::u32string prefTipo = (casillas.CBOpcion ? op : std::u32string(5, U' ')) +
                                             (casillas.CBRepite ? rep : std::u32string(6, U' ')) + U"--";
-            std::u32string asigs = prefSub, cu = prefTipo;
+            Secuencia asigs{prefSub, kLineaTipo}, cu{prefTipo, kLineaTipo};
             std::u32string col(kLineaTipo, U' '), cucol(kLineaTipo, U' ');
             coloca(col, 0, prefSub);
             coloca(cucol, 0, prefTipo);
             for (const auto& e : entradas) {
                 if (!tiene(s.asig, e.codigo) || !e.mostrada) continue;
-                anade(asigs, e.pieza, kLineaTipo);
+                asigs.anade(e.pieza);
                 coloca(col, 20 + 5 * static_cast<std::size_t>(e.columna), e.pieza);
                 if (e.contada) {
-                    anade(cu, e.pieza, kLineaTipo);
+                    cu.anade(e.pieza);
                     coloca(cucol, 13 + 5 * static_cast<std::size_t>(e.columna), e.pieza);
                 }
             }
-            for (auto* t : {&asigs, &cu, &col, &cucol}) sinBlancosFinales(*t);
-            const std::string ASIGS = u8(asigs), ASIGSCOL = u8(col), ASIGSCU = u8(cu), ASIGSCUCOL = u8(cucol);
+            for (auto* t : {&asigs.texto, &cu.texto, &col, &cucol}) sinBlancosFinales(*t);
+            const std::string ASIGS = u8(asigs.texto), ASIGSCOL = u8(col), ASIGSCU = u8(cu.texto),
+                              ASIGSCUCOL = u8(cucol);
             if (!tipos.gotoBookmark(s.marca)) continue;
             if (tipos.getString("ASIGS") == ASIGS && tipos.getString("ASIGSCOL") == ASIGSCOL &&
                 tipos.getString("ASIGSCU") == ASIGSCU && tipos.getString("ASIGSCUCOL") == ASIGSCUCOL)
@@ -1118,7 +1127,7 @@ void LogicaTipos::CalcularCadenasTipos() {
         for (const auto& g : grupos) {
             const std::u32string pref =
                 u32(etiquetaOpcion(g.OPCION)) + u32(etiquetaRepite(g.REPITE)) + U"--";
-            std::u32string seq = pref;
+            Secuencia seq{pref, kSecuencia};
             std::u32string col(kLineaGrupo, U' '), conex(kLineaGrupo, U' '), sueltas(kLineaGrupo, U' ');
             std::vector<std::u32string> piezasSueltas;
             coloca(col, 0, pref);
@@ -1135,7 +1144,7 @@ void LogicaTipos::CalcularCadenasTipos() {
                 const int j = cn.empty() ? -1 : ListaConexiones.indexOf(cn);
                 if (j >= 0) coloca(conex, 13 + 9 * static_cast<std::size_t>(j), celda);
                 if (!e.mostrada) continue;
-                anade(seq, pieza, kSecuencia);
+                seq.anade(pieza);
                 coloca(col, 13 + 9 * static_cast<std::size_t>(e.columna), celda);
                 if (j < 0) {
                     coloca(sueltas, 9 * static_cast<std::size_t>(e.columna), celda);
@@ -1145,17 +1154,16 @@ void LogicaTipos::CalcularCadenasTipos() {
             sinBlancosFinales(conex);
             const std::size_t lleno = std::min(kLineaGrupo, 12 + 9 * nCon);
             if (conex.size() < lleno) conex.append(lleno - conex.size(), U' ');
-            sinBlancosFinales(seq);
+            sinBlancosFinales(seq.texto);
             sinBlancosFinales(col);
             sinBlancosFinales(sueltas);
             std::u32string m2 = conex + U' ' + sueltas;
             std::u32string m3 = conex + U' ';
-            std::u32string piezas;
-            for (const auto& p : piezasSueltas)
-                if (!anade(piezas, p, kSecuencia - m3.size())) break;
-            sinBlancosFinales(piezas);
-            m3 += piezas;
-            const std::string M = u8(seq), M1 = u8(col), M2 = u8(m2), M3 = u8(m3);
+            Secuencia piezas{{}, kSecuencia - m3.size()};
+            for (const auto& p : piezasSueltas) piezas.anade(p);
+            sinBlancosFinales(piezas.texto);
+            m3 += piezas.texto;
+            const std::string M = u8(seq.texto), M1 = u8(col), M2 = u8(m2), M3 = u8(m3);
             if (!tg.gotoBookmark(g.marca)) continue;
             if (tg.getString("ASIGSDCM") == M && tg.getString("ASIGSDCM1") == M1 && tg.getString("ASIGSDCM2") == M2 &&
                 tg.getString("ASIGSDCM3") == M3)
@@ -1315,7 +1323,7 @@ bool LogicaTipos::RellenarSGTipGrup(const std::optional<std::string>& grupo) {
         conex.setTag("TNCCON");
         std::string actual = "#";
         long long suma = 0, maximo = 0;
-        std::vector<std::string> vistas;
+        ListaTextos vistas;
         recorre(conex, [&](dbase::Cursor& c) {
             if (c.getString("GRUPO") != *grupo || c.getString("TNC") != tncSel) return;
             const std::string con = c.getString("CON");
@@ -1326,8 +1334,8 @@ bool LogicaTipos::RellenarSGTipGrup(const std::optional<std::string>& grupo) {
                 vistas.clear();
             }
             const std::string asigDiv = c.getString("ASIGDIV");
-            if (std::find(vistas.begin(), vistas.end(), asigDiv) != vistas.end()) return;
-            vistas.push_back(asigDiv);
+            if (vistas.contiene(asigDiv)) return;
+            vistas.add(asigDiv);
             const long long h = horasDe(asigs, sinBlancos(u8(u32(asigDiv).substr(0, 4))));
             suma += h;
             maximo = std::max(maximo, h);

@@ -184,3 +184,24 @@ TEST_F(Cadenas, MemosConConexionesComunesMayusculasYCodigosLargos) {
         EXPECT_EQ(m3[i], esperados[i].m3) << i;
     }
 }
+
+TEST_F(Cadenas, LasSecuenciasSeCortanEnUnaPiezaSinPasarSuCapacidad) {
+    // A course without students whose subject list repeats one code 120 times:
+    // each entry gives the row a piece, more than the strings can hold.
+    std::vector<Fila> asigs(120, asigcur("MAT"));
+    anade("asigcur", asigs);
+    anade("tipos2", {subtipo(1, 1, {"MAT"})});
+    anade("tipgrup2", {tipgrup(2, 1, "A", {"MAT"}, {"A"})});
+    LogicaTipos l(dir, estado, dialogos);
+    l.casillas.CBMostrarComunes = true;
+    l.CalcularCadenasTipos();
+    ASSERT_EQ(l.ListaAsigTodas.count(), 120);
+    const std::string asigsTexto = filas("tipos2", {"ASIGS"})[0], cu = filas("tipos2", {"ASIGSCU"})[0];
+    EXPECT_EQ(asigsTexto.size(), 243u);  // 45 pieces of 5, the last without its two blanks
+    EXPECT_EQ(asigsTexto.substr(235), "MAT  MAT");
+    EXPECT_EQ(cu.size(), 246u);  // 47 pieces
+    EXPECT_EQ(filas("tipos2", {"ASIGSCOL"})[0], "SubTp: Op:  Rep:NO--MAT");
+    const std::string m = filas("tipgrup2", {"ASIGSDCM"})[0];
+    EXPECT_EQ(m.size(), 992u);  // 109 pieces of 9 characters after the 13 of the prefix
+    EXPECT_EQ(m.substr(976), "MAT .A:  MAT .A:");
+}
