@@ -214,9 +214,12 @@ TTiposForm::TTiposForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
 
     VentanaEspera espera(owner, "Clasificando los tipos");
     Protege([this] {
+        // The views read their tables once, when all is done.
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
         CargarTiposCurso();
         FormCreate();
     });
+    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) v->expandeTodo(false);
 }
 
 TTiposForm::~TTiposForm() {
@@ -468,11 +471,6 @@ void TTiposForm::habilitaArriba(const std::optional<std::string>& grupo) {
     if (grupo && tTipGrup_ && !tTipGrup_->isEmpty()) BTrasladarArriba->setEnabled(true);
 }
 
-void TTiposForm::refresca(widgets::VistaInforme* v, bool plegar) {
-    v->refresca();
-    if (plegar) v->expandeTodo(false);
-}
-
 // ---- Opening and closing ----------------------------------------------------------
 
 void TTiposForm::CargarTiposCurso() {
@@ -496,16 +494,14 @@ void TTiposForm::FormCreate() {
     Splitter2->setSizes({std::max(1, height() - kAltoSuperior - kAltoLista), kAltoLista});
 
     // The lists, the strings, the grids and CONEX of the course (the load ran
-    // just before, in the constructor).
-    conTablasCerradas([this] {
-        logica_->casillas = casillas();
-        logica_->CalcularCadenasTipos();
-        logica_->RellenarSGTipos();
-        logica_->RellenarSGTipGrup(std::nullopt);
-        logica_->CalcularConexiones();
-    });
+    // just before, in the constructor). The views are rebuilt and their
+    // headings closed when the constructor's update ends.
+    logica_->casillas = casillas();
+    logica_->CalcularCadenasTipos();
+    logica_->RellenarSGTipos();
+    logica_->RellenarSGTipGrup(std::nullopt);
+    logica_->CalcularConexiones();
     muestraRejillas();
-    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) refresca(v, true);
 }
 
 bool TTiposForm::FormClose() {
@@ -581,13 +577,16 @@ void TTiposForm::BOrgAutoClick() {
     }
     VentanaEspera espera(parentWidget(), "Clasificando los tipos");
     const auto grupo = grupoSeleccionado();
-    conTablasCerradas([&] {
-        logica_->casillas = casillas();
-        logica_->TrasOrganizar(true, grupo);
-    });
+    {
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
+        conTablasCerradas([&] {
+            logica_->casillas = casillas();
+            logica_->TrasOrganizar(true, grupo);
+        });
+    }
     muestraRejillas();
     habilitaArriba(grupo);
-    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) refresca(v, true);
+    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) v->expandeTodo(false);
 }
 
 // The moves (BAbajoClick, BArribaClick) and the two editors

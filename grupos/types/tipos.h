@@ -108,8 +108,6 @@ private:
     template <class F>
     void conTablasCerradas(F&& trabajo);
     void habilitaArriba(const std::optional<std::string>& grupo);
-    // Refreshes the view inside one update; closes every heading when asked.
-    static void refresca(widgets::VistaInforme* v, bool plegar);
     void muestraRejillas();
     void muestraSGTipGrup();
     void muestraAlumnos(const std::vector<std::string>& lineas);

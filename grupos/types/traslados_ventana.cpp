@@ -1,6 +1,6 @@
 // The types window's handlers of the moves and of the two editors: they read
 // the current line of a view, run the dialog or the editor, and leave the
-// work to the plain routines of traslados.h with the window's tables closed.
+// work to the plain routines of traslados.h while the views hold still.
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/estado.h"
 #include "grupos/types/editipgrup2.h"
@@ -13,21 +13,29 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <initializer_list>
+#include <vector>
+
 namespace vorazo {
 
 namespace {
 
-// The window's tables closed while `trabajo` rewrites the working copies,
-// opened again on every way out.
-template <class Cierra, class Abre, class F>
-void conTablasFuera(Cierra&& cierra, Abre&& abre, F&& trabajo) {
-    cierra();
-    struct Reabre {
-        Abre& abre;
-        ~Reabre() { Protege([this] { abre(); }); }
-    } reabre{abre};
-    trabajo();
-}
+// The views hold still while the work rewrites the working copies and read
+// their tables once at the end, also when the work fails.
+class Quietas {
+public:
+    explicit Quietas(std::initializer_list<widgets::VistaInforme*> vistas) : vistas_(vistas) {
+        for (auto* v : vistas_) v->comienzaActualizacion();
+    }
+    ~Quietas() {
+        for (auto* v : vistas_) v->terminaActualizacion();
+    }
+    Quietas(const Quietas&) = delete;
+    Quietas& operator=(const Quietas&) = delete;
+
+private:
+    std::vector<widgets::VistaInforme*> vistas_;
+};
 
 QRect pantallaDe(const QWidget* w) {
     const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -44,16 +52,15 @@ void TTiposForm::BAbajoClick() {
     std::optional<tipos::RespuestaTraslado> respuesta;
     if (peticion) respuesta = PreguntaTraslado(this, *peticion);
     CursorEspera hourglass;
-    conTablasFuera([this] { cierraTablas(); }, [this] { abreTablas(); },
-                   [&] {
-                       if (peticion && respuesta) traslados.EjecutaAbajo(*peticion, *respuesta);
-                       traslados.RecalculaAbajo(grupo);
-                   });
+    {
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
+        if (peticion && respuesta) traslados.EjecutaAbajo(*peticion, *respuesta);
+        traslados.RecalculaAbajo(grupo);
+    }
     muestraRejillas();
     habilitaArriba(grupo);
-    refresca(ODBRVTipos, true);
-    refresca(ODBRVTipGrup, true);
-    refresca(ODBRVConex, false);
+    ODBRVTipos->expandeTodo(false);
+    ODBRVTipGrup->expandeTodo(false);
 }
 
 void TTiposForm::BArribaClick() {
@@ -64,16 +71,15 @@ void TTiposForm::BArribaClick() {
     std::optional<tipos::RespuestaTraslado> respuesta;
     if (peticion) respuesta = PreguntaTraslado(this, *peticion);
     CursorEspera hourglass;
-    conTablasFuera([this] { cierraTablas(); }, [this] { abreTablas(); },
-                   [&] {
-                       if (peticion && respuesta) traslados.EjecutaArriba(*peticion, *respuesta);
-                       traslados.RecalculaArriba(grupo);
-                   });
+    {
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
+        if (peticion && respuesta) traslados.EjecutaArriba(*peticion, *respuesta);
+        traslados.RecalculaArriba(grupo);
+    }
     muestraRejillas();
     habilitaArriba(grupo);
-    refresca(ODBRVTipos, true);
-    refresca(ODBRVTipGrup, true);
-    refresca(ODBRVConex, false);
+    ODBRVTipos->expandeTodo(false);
+    ODBRVTipGrup->expandeTodo(false);
 }
 
 void TTiposForm::ODBRVTipGrupDblClick() {
@@ -98,12 +104,13 @@ void TTiposForm::ODBRVTipGrupDblClick() {
         EjecutaModal(editor);
     }
     CursorEspera hourglass;
-    conTablasFuera([this] { cierraTablas(); }, [this] { abreTablas(); },
-                   [&] { tipos::RecalculaTrasEditarTipGrup(*logica_, grupo); });
+    {
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
+        tipos::RecalculaTrasEditarTipGrup(*logica_, grupo);
+    }
     muestraRejillas();
     habilitaArriba(grupo);
-    refresca(ODBRVTipGrup, true);
-    refresca(ODBRVConex, false);
+    ODBRVTipGrup->expandeTodo(false);
 }
 
 void TTiposForm::ODBRVTiposDblClick() {
@@ -122,10 +129,11 @@ void TTiposForm::ODBRVTiposDblClick() {
         EjecutaModal(editor);
     }
     CursorEspera hourglass;
-    conTablasFuera([this] { cierraTablas(); }, [this] { abreTablas(); },
-                   [&] { tipos::RecalculaTrasEditarTipos(*logica_); });
+    {
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
+        tipos::RecalculaTrasEditarTipos(*logica_);
+    }
     muestraRejillas();
-    refresca(ODBRVTipos, false);
     ODBRVTipGrup->expandeTodo(false);
 }
 
