@@ -134,8 +134,8 @@ bool coloca(std::u32string& linea, std::size_t pos, const std::u32string& texto)
     return true;
 }
 
-// A sequence of pieces within `capacidad` characters: the first piece that
-// does not fit ends it, so it is always cut at a piece boundary.
+// A run of subject texts within `capacidad` characters: the first one that
+// does not fit ends it, so it is always cut between two of them.
 struct Secuencia {
     std::u32string texto;
     std::size_t capacidad;
@@ -535,7 +535,7 @@ void ListaTextos::add(std::string s) {
     for (std::size_t i = v_.size(); i-- > 0;) indice_[minusculas(v_[i])] = static_cast<int>(i);
 }
 
-// ---- Pieces of the display strings --------------------------------------------
+// ---- Labels of the display strings --------------------------------------------
 
 std::string etiquetaOpcion(std::string_view opcion) {
     return opcion.empty() ? std::string("Op:  ") : "Op:" + std::string(opcion) + " ";

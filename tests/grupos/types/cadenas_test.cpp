@@ -143,7 +143,7 @@ TEST_F(Cadenas, MasPiezasQueCapacidadSeCortanEnUnaPieza) {
     const std::string m1 = filas("tipgrup2", {"ASIGSDCM1"})[0];
     EXPECT_EQ(m1.size(), 497u);
     EXPECT_EQ(m1.substr(490), "S153. :");
-    // A sequence keeps whole pieces: ASIGS holds all 20 pieces (20 + 100 - 1 characters).
+    // ASIGS holds all 20 subject texts (20 + 100 - 1 characters).
     EXPECT_EQ(filas("tipos2", {"ASIGS"})[0].size(), 119u);
 }
 
@@ -187,7 +187,7 @@ TEST_F(Cadenas, MemosConConexionesComunesMayusculasYCodigosLargos) {
 
 TEST_F(Cadenas, LasSecuenciasSeCortanEnUnaPiezaSinPasarSuCapacidad) {
     // A course without students whose subject list repeats one code 120 times:
-    // each entry gives the row a piece, more than the strings can hold.
+    // each entry gives the row a subject text, more than the strings can hold.
     std::vector<Fila> asigs(120, asigcur("MAT"));
     anade("asigcur", asigs);
     anade("tipos2", {subtipo(1, 1, {"MAT"})});
@@ -197,11 +197,11 @@ TEST_F(Cadenas, LasSecuenciasSeCortanEnUnaPiezaSinPasarSuCapacidad) {
     l.CalcularCadenasTipos();
     ASSERT_EQ(l.ListaAsigTodas.count(), 120);
     const std::string asigsTexto = filas("tipos2", {"ASIGS"})[0], cu = filas("tipos2", {"ASIGSCU"})[0];
-    EXPECT_EQ(asigsTexto.size(), 243u);  // 45 pieces of 5, the last without its two blanks
+    EXPECT_EQ(asigsTexto.size(), 243u);  // 45 subject texts of 5, the last without its two blanks
     EXPECT_EQ(asigsTexto.substr(235), "MAT  MAT");
-    EXPECT_EQ(cu.size(), 246u);  // 47 pieces
+    EXPECT_EQ(cu.size(), 246u);  // 47 subject texts
     EXPECT_EQ(filas("tipos2", {"ASIGSCOL"})[0], "SubTp: Op:  Rep:NO--MAT");
     const std::string m = filas("tipgrup2", {"ASIGSDCM"})[0];
-    EXPECT_EQ(m.size(), 992u);  // 109 pieces of 9 characters after the 13 of the prefix
+    EXPECT_EQ(m.size(), 992u);  // 109 texts of 9 characters after the 13 of the prefix
     EXPECT_EQ(m.substr(976), "MAT .A:  MAT .A:");
 }
