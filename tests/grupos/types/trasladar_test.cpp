@@ -17,7 +17,11 @@ using vorazo::tipos::PeticionTraslado;
 struct Avisos : vorazo::tipos::AvisosTraslado {
     bool respuestaOK = true;
     std::vector<std::string> mensajes, preguntas;
-    void mensaje(const std::string& t) override { mensajes.push_back(t); }
+    std::string numeroAlAvisar;  // what the spin edit showed when the message came
+    void mensaje(const std::string& t) override {
+        mensajes.push_back(t);
+        if (vorazo::TrasladarForm) numeroAlAvisar = vorazo::TrasladarForm->SENumero->text().toStdString();
+    }
     bool okCancelar(const std::string& t) override {
         preguntas.push_back(t);
         return respuestaOK;
@@ -31,10 +35,19 @@ struct Caso {
     const char* numero;  // as typed
     const char* grupo;
     bool respuestaOK;    // to "No se ha especificado grupo"
-    bool resultadoOK;
+    const char* resultado;  // "number|group" read back after OK, "-" for Cancel
+    const char* textoAlAvisar;  // what the spin edit shows with "Número de alumnos incorrecto"
     std::vector<std::string> mensajes, preguntas;
-    int numeroLeido = 0;
 };
+
+PeticionTraslado peticion(int modo, const char* titulo, int numero, const char* descripcion) {
+    PeticionTraslado p;
+    p.modo = modo;
+    p.titulo = titulo;
+    p.numero = numero;
+    p.descripcion = descripcion;
+    return p;
+}
 
 class DialogoTraslado : public ::testing::Test {
 protected:
@@ -67,47 +80,42 @@ const std::string kGrupo = "No se ha especificado grupo";
 
 TEST_F(DialogoTraslado, ValidacionAlPulsarOK) {
     const std::vector<Caso> casos = {
-        {"0 ofrecidos", 1, 0, "0", "A", true, false, {kNumero}, {}},
-        {"0 ofrecidos, pide 1", 1, 0, "1", "A", true, false, {kNumero}, {}},
-        {"igual a lo ofrecido", 1, 5, "5", "A", true, true, {}, {}, 5},
-        {"cero", 1, 5, "0", "A", true, false, {kNumero}, {}},
-        {"negativo", 1, 5, "-2", "A", true, false, {kNumero}, {}},
-        {"por encima", 1, 5, "6", "A", true, false, {kNumero}, {}},
-        {"no es un número", 1, 5, "3x", "A", true, false, {kNumero}, {}},
-        {"número mal antes que grupo vacío", 1, 5, "9", "", true, false, {kNumero}, {}},
-        {"grupo vacío, OK", 1, 5, "3", "", true, true, {}, {kGrupo}, 3},
-        {"grupo vacío, Cancelar", 1, 5, "3", "", false, false, {}, {kGrupo}},
-        {"modo 2 sin pregunta de grupo", 2, 5, "3", "", true, true, {}, {}, 3},
+        {"0 ofrecidos", 1, 0, "0", "A", true, "-", "0", {kNumero}, {}},
+        {"0 ofrecidos, pide 1", 1, 0, "1", "A", true, "-", "1", {kNumero}, {}},
+        {"igual a lo ofrecido", 1, 5, "5", "A", true, "5|A", "", {}, {}},
+        {"cero", 1, 5, "0", "A", true, "-", "0", {kNumero}, {}},
+        {"negativo", 1, 5, "-2", "A", true, "-", "-2", {kNumero}, {}},
+        {"por encima", 1, 5, "6", "A", true, "-", "6", {kNumero}, {}},
+        {"no es un número", 1, 5, "3x", "A", true, "-", "0", {kNumero}, {}},
+        {"número mal antes que grupo vacío", 1, 5, "9", "", true, "-", "9", {kNumero}, {}},
+        {"grupo vacío, OK", 1, 5, "3", "", true, "3|", "", {}, {kGrupo}},
+        {"grupo vacío, Cancelar", 1, 5, "3", "", false, "-", "", {}, {kGrupo}},
+        {"modo 2 sin pregunta de grupo", 2, 5, "3", "", true, "3|", "", {}, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         avisos = {};
         avisos.respuestaOK = c.respuestaOK;
         sigueAbierto = false;
-        PeticionTraslado p{c.modo, "Trasladar SubTipo a Grupo", c.ofrecido, "SubTp: Op:  Rep:NO--MAT"};
-        const auto r = pregunta(p, [&](vorazo::TTrasladarForm& f) {
-            EXPECT_EQ(f.SENumero->maximum(), c.ofrecido);
-            EXPECT_EQ(f.SENumero->minimum(), 0);
-            EXPECT_EQ(f.EdGrupo->isVisible(), c.modo == 1);
-            f.SENumero->ponTexto(QString::fromUtf8(c.numero));
-            f.EdGrupo->setText(QString::fromUtf8(c.grupo));
-            QTest::keyClick(f.SENumero, Qt::Key_Return);
-            if (std::string(c.numero) == "3x") EXPECT_EQ(f.SENumero->text(), QStringLiteral("0"));
-        });
+        const auto r = pregunta(peticion(c.modo, "Trasladar SubTipo a Grupo", c.ofrecido, "SubTp: Op:  Rep:NO--MAT"),
+                                [&](vorazo::TTrasladarForm& f) {
+                                    EXPECT_EQ(f.SENumero->maximum(), c.ofrecido);
+                                    EXPECT_EQ(f.SENumero->minimum(), 0);
+                                    EXPECT_EQ(f.EdGrupo->isVisible(), c.modo == 1);
+                                    f.SENumero->ponTexto(QString::fromUtf8(c.numero));
+                                    f.EdGrupo->setText(QString::fromUtf8(c.grupo));
+                                    QTest::keyClick(f.SENumero, Qt::Key_Return);
+                                });
         EXPECT_FALSE(sigueAbierto);
-        EXPECT_EQ(r.has_value(), c.resultadoOK);
-        if (r) {
-            EXPECT_EQ(r->numero, c.numeroLeido);
-            EXPECT_EQ(r->grupo, c.grupo);
-        }
+        EXPECT_EQ(r ? std::to_string(r->numero) + "|" + r->grupo : std::string("-"), c.resultado);
+        EXPECT_EQ(avisos.numeroAlAvisar, c.textoAlAvisar);
         EXPECT_EQ(avisos.mensajes, c.mensajes);
         EXPECT_EQ(avisos.preguntas, c.preguntas);
     }
 }
 
 TEST_F(DialogoTraslado, LoQueMuestraYLoQueDevuelve) {
-    PeticionTraslado p{1, "Trasladar Tipo a Grupo", 7, "      --ING  "};
-    const auto r = pregunta(p, [&](vorazo::TTrasladarForm& f) {
+    const auto r = pregunta(peticion(1, "Trasladar Tipo a Grupo", 7, "      --ING  "), [&](vorazo::TTrasladarForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Trasladar Tipo a Grupo"));
         EXPECT_EQ(f.LabTipo->text(), QStringLiteral("      --ING  "));
         EXPECT_EQ(f.SENumero->text(), QStringLiteral("7"));
@@ -127,7 +135,7 @@ TEST_F(DialogoTraslado, LoQueMuestraYLoQueDevuelve) {
 }
 
 TEST_F(DialogoTraslado, CerrarLaVentanaEsCancelar) {
-    const auto r = pregunta({1, "T", 5, ""}, [&](vorazo::TTrasladarForm& f) {
+    const auto r = pregunta(peticion(1, "T", 5, ""), [&](vorazo::TTrasladarForm& f) {
         f.SENumero->ponTexto(QStringLiteral("2"));
         f.EdGrupo->setText(QStringLiteral("A"));
         f.close();
@@ -140,7 +148,7 @@ TEST_F(DialogoTraslado, CerrarLaVentanaEsCancelar) {
 // A code the tables cannot store as typed is refused and the dialog stays
 // open for another one.
 TEST_F(DialogoTraslado, GrupoFueraDeLaPaginaDeCodigosSeRechaza) {
-    const auto r = pregunta({1, "T", 5, ""}, [&](vorazo::TTrasladarForm& f) {
+    const auto r = pregunta(peticion(1, "T", 5, ""), [&](vorazo::TTrasladarForm& f) {
         f.SENumero->ponTexto(QStringLiteral("2"));
         f.EdGrupo->setText(QStringLiteral("Ω"));
         f.BOK->click();
