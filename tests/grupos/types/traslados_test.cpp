@@ -94,7 +94,7 @@ TEST_F(MoverTest, TipoDeTresSubtiposRepartidoEnOrdenDeN) {
 }
 
 // A subtype moved into group "A", where row 9 holds option X, not repeating,
-// MAT and ING in slots 1 and 2.
+// MAT and ING in slots 1 and 2: added to row 9, or a new row 10.
 TEST_F(MoverTest, CoincidenciaConFilaDelGrupo) {
     struct Caso {
         const char* nombre;
@@ -102,18 +102,18 @@ TEST_F(MoverTest, CoincidenciaConFilaDelGrupo) {
         std::string opcion;
         bool repite;
         std::string grupo;
-        bool suma;  // adds to row 9, or makes a new row
+        V grupoDespues;  // N|NALUM|GRUPO
     };
     const std::vector<Caso> casos = {
-        {"mismas, otro orden y otra caja", {"", "ing", "", "Mat"}, "X", false, "A", true},
-        {"otra opción", {"MAT", "ING"}, "Y", false, "A", false},
-        {"opción en minúscula", {"MAT", "ING"}, "x", false, "A", false},
-        {"repite", {"MAT", "ING"}, "X", true, "A", false},
-        {"otro grupo", {"MAT", "ING"}, "X", false, "B", false},
-        {"grupo en minúscula", {"MAT", "ING"}, "X", false, "a", false},
-        {"una asignatura menos", {"MAT"}, "X", false, "A", false},
-        {"otra asignatura", {"MAT", "FRA"}, "X", false, "A", false},
-        {"una más", {"MAT", "ING", "FRA"}, "X", false, "A", false},
+        {"mismas, otro orden y otra caja", {"", "ing", "", "Mat"}, "X", false, "A", {"9|12|A"}},
+        {"otra opción", {"MAT", "ING"}, "Y", false, "A", {"9|10|A", "10|2|A"}},
+        {"opción en minúscula", {"MAT", "ING"}, "x", false, "A", {"9|10|A", "10|2|A"}},
+        {"repite", {"MAT", "ING"}, "X", true, "A", {"9|10|A", "10|2|A"}},
+        {"otro grupo", {"MAT", "ING"}, "X", false, "B", {"9|10|A", "10|2|B"}},
+        {"grupo en minúscula", {"MAT", "ING"}, "X", false, "a", {"9|10|A", "10|2|a"}},
+        {"una asignatura menos", {"MAT"}, "X", false, "A", {"9|10|A", "10|2|A"}},
+        {"otra asignatura", {"MAT", "FRA"}, "X", false, "A", {"9|10|A", "10|2|A"}},
+        {"una más", {"MAT", "ING", "FRA"}, "X", false, "A", {"9|10|A", "10|2|A"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -123,10 +123,7 @@ TEST_F(MoverTest, CoincidenciaConFilaDelGrupo) {
         anade("tipgrup2", {tipgrup(9, 10, "A", {"MAT", "ING"}, "X")});
         vorazo::tipos::UltimoNTipGrup = 9;
         ASSERT_TRUE(Traslados(*logica).TrasladarAbajo(fila(1), responde(2, c.grupo)));
-        if (c.suma)
-            EXPECT_EQ(filas("tipgrup2", {"N", "NALUM"}), V({"9|12"}));
-        else
-            EXPECT_EQ(filas("tipgrup2", {"N", "NALUM", "GRUPO"}), V({"9|10|A", "10|2|" + c.grupo}));
+        EXPECT_EQ(filas("tipgrup2", {"N", "NALUM", "GRUPO"}), c.grupoDespues);
         EXPECT_EQ(filas("tipos2", {"N", "NALUM"}), V({"1|1"}));
     }
 }
