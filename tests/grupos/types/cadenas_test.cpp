@@ -205,3 +205,18 @@ TEST_F(Cadenas, LasSecuenciasSeCortanEnUnaPiezaSinPasarSuCapacidad) {
     EXPECT_EQ(m.size(), 992u);  // 109 texts of 9 characters after the 13 of the prefix
     EXPECT_EQ(m.substr(976), "MAT .A:  MAT .A:");
 }
+
+TEST_F(Cadenas, CursoConTodosLosAlumnosExcluidos) {
+    anade("alum", {alum("a", {"MAT", "FRA"}, "", false, true), alum("b", {"MAT"}, "", false, true)});
+    anade("asigcur", {asigcur("MAT"), asigcur("FRA")});
+    anade("tipos2", {subtipo(1, 1, {"MAT", "FRA"})});
+    LogicaTipos l(dir, estado, dialogos);
+    l.CalcularCadenasTipos();
+    EXPECT_TRUE(l.ListaAsigAlumnos.empty());
+    EXPECT_TRUE(l.ListaAsigComunes.empty());
+    EXPECT_TRUE(l.ListaAsigNoComunes.empty());
+    // The strings still come from every student's subjects.
+    EXPECT_EQ(l.ListaAsigNoComunesTodas.textos(), (V{"FRA"}));
+    EXPECT_EQ(l.ListaAsigOptCuenta.textos(), (V{"FRA", "MAT"}));  // equal counts: code order
+    EXPECT_EQ(filas("tipos2", {"ASIGS", "ASIGSCU"}), (V{"SubTp: Op:  Rep:NO--FRA|" + B(11) + "--FRA"}));
+}
