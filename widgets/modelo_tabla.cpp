@@ -167,6 +167,10 @@ QVariant ModeloTabla::data(const QModelIndex& index, int role) const {
         if (esNumero(tipo)) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
+        if (colorCelda_) {
+            const QColor c = colorCelda_(col.campo, index.row());
+            if (c.isValid()) return c;
+        }
         if (col.fondo.isValid()) return col.fondo;
         return {};
     case Qt::ForegroundRole:

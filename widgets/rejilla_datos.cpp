@@ -4,6 +4,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -31,6 +32,15 @@ public:
     explicit DelegadoRejilla(RejillaDatos* rejilla) : QStyledItemDelegate(rejilla), rejilla_(rejilla) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (const auto* col = columna(index); col && col->valores) {
+            // A lookup column: the empty value first, then the list's.
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(false);
+            combo->addItem(QString());
+            combo->addItems(col->valores());
+            combo->setMaxVisibleItems(20);
+            return combo;
+        }
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         auto* edit = qobject_cast<QLineEdit*>(w);
         auto* modelo = rejilla_->modelo();
@@ -48,6 +58,30 @@ public:
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), edit));
         }
         return w;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const QString v = index.data(Qt::EditRole).toString();
+            int i = combo->findText(v, Qt::MatchFixedString);  // letter case ignored
+            if (i < 0 && !v.isEmpty()) {
+                // A value stored before that the list lacks stays choosable.
+                combo->addItem(v);
+                i = combo->count() - 1;
+            }
+            combo->setCurrentIndex(std::max(i, 0));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            if (combo->currentText() != index.data(Qt::EditRole).toString())
+                modelo->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, modelo, index);
     }
 
     // Check boxes are drawn in the middle of the cell; a click anywhere in it,
@@ -117,6 +151,11 @@ protected:
 
 private:
     bool esCasilla(const QModelIndex& index) const { return index.data(Qt::CheckStateRole).isValid(); }
+    const ColumnaRejilla* columna(const QModelIndex& index) const {
+        const auto& cols = rejilla_->modelo()->columnas();
+        if (!index.isValid() || index.column() >= static_cast<int>(cols.size())) return nullptr;
+        return &cols[static_cast<std::size_t>(index.column())];
+    }
 
     RejillaDatos* rejilla_;
 };
@@ -385,6 +424,12 @@ void RejillaDatos::setMenuContextual(QMenu* menu) {
 void RejillaDatos::setCalculaColorTitulo(std::function<QColor(const std::string&)> f) {
     p->colorTitulo = std::move(f);
     horizontalHeader()->viewport()->update();
+}
+
+void RejillaDatos::setCalculaColorCelda(std::function<QColor(const std::string&, int)> f) {
+    modelo_->setColorCelda(std::move(f));
+    viewport()->update();
+    p->vistaFija->viewport()->update();
 }
 
 void RejillaDatos::setNuevoRegistro(std::function<void(dbase::Cursor&)> f) { p->eventos.nuevoRegistro = std::move(f); }

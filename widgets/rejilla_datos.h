@@ -27,6 +27,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 
 #include <functional>
@@ -57,6 +58,9 @@ struct ColumnaRejilla {
     QColor fondo;                // cell background; invalid = the grid's colours
     QColor texto;                // cell text colour; invalid = default
     QColor colorTitulo;          // title background; invalid = the grid's title colour
+    // A lookup column: the cell is chosen from these values (asked each time
+    // the cell is edited), or left empty; nothing else can be typed.
+    std::function<QStringList()> valores;
 };
 
 // The model over a cursor. Row r is the r-th visible row of the cursor (its
@@ -79,6 +83,8 @@ public:
     void setEventos(EventosTabla* eventos) { eventos_ = eventos; }
     // Errors of the engine while the user edits a cell (setData cannot throw).
     void setAvisoError(std::function<void(const QString&)> f) { avisoError_ = std::move(f); }
+    // Background of each cell by field and model row; invalid = the column's.
+    void setColorCelda(std::function<QColor(const std::string& campo, int fila)> f) { colorCelda_ = std::move(f); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -131,6 +137,7 @@ private:
     bool soloLectura_ = false;
     EventosTabla* eventos_ = nullptr;
     std::function<void(const QString&)> avisoError_;
+    std::function<QColor(const std::string&, int)> colorCelda_;
     int suspension_ = 0;
     bool pendiente_ = false;  // a change arrived while suspended, or a reload is queued
     bool modificada_ = false;
@@ -162,6 +169,9 @@ public:
     // Text colour of each title, asked at every paint (e.g. red for the
     // field that gives the current order). Invalid = default.
     void setCalculaColorTitulo(std::function<QColor(const std::string& campo)> f);
+    // Background of each cell, asked at every paint (field name, model row).
+    // Invalid = the column's colour, else the grid's.
+    void setCalculaColorCelda(std::function<QColor(const std::string& campo, int fila)> f);
 
     // ---- table handlers (shared with the line menu through eventos_tabla.h)
     void setNuevoRegistro(std::function<void(dbase::Cursor&)> f);

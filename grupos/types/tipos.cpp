@@ -591,12 +591,8 @@ void TTiposForm::BOrgAutoClick() {
     for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) v->expandeTodo(false);
 }
 
-// The moves and the two editors come with their own dialogs; until then the
-// buttons are there with their enabling rules and do nothing.
-void TTiposForm::BAbajoClick() {}
-void TTiposForm::BArribaClick() {}
-void TTiposForm::ODBRVTiposDblClick() {}
-void TTiposForm::ODBRVTipGrupDblClick() {}
+// The moves (BAbajoClick, BArribaClick) and the two editors
+// (ODBRVTiposDblClick, ODBRVTipGrupDblClick) live in traslados_ventana.cpp.
 
 // ---- The views -------------------------------------------------------------------
 
