@@ -1,5 +1,5 @@
 // The data grid's lookup columns and per-cell colours.
-#include "aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 #include "comun/carpeta_temporal.h"
 #include "widgets/rejilla_datos.h"
 

@@ -2,7 +2,7 @@
 // tester, the headings with their totals, a heading's selection carrying its
 // rows, the enumeration of the selected rows, the sort directions of the
 // column titles, collapsing, the layouts' combo box and the view's signals.
-#include "aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 #include "comun/carpeta_temporal.h"
 #include "widgets/vista_informe.h"
 

@@ -5,7 +5,7 @@
 #include "grupos/types/editipgrup2.h"
 #include "grupos/types/editipos2.h"
 #include "grupos/types/traslados.h"
-#include "widgets/aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 #include "widgets/rejilla_datos.h"
 
 #include <QComboBox>

@@ -5,6 +5,7 @@
 
 #include "grupos/shell/dialogos.h"
 #include "grupos/shell/espera.h"
+#include "comun/aplicacion_prueba.h"
 #include "grupos/types/tipos.h"
 #include "widgets/vista_informe.h"
 
@@ -29,13 +30,7 @@ using prueba::Fila;
 
 namespace {
 
-QApplication& aplicacion() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-    static int argc = 1;
-    static char nombre[] = "test_types";
-    static char* argv[] = {nombre, nullptr};
-    return *new QApplication(argc, argv);
-}
+using prueba::aplicacion;
 
 // Answers "Borrar tipos?" from a script and notes what the wait window said
 // while the question was up.

@@ -1,7 +1,7 @@
 // The transfer dialog, driven offscreen as the move handlers use it.
 #include "grupos/shell/aplicacion.h"
 #include "grupos/types/trasladar.h"
-#include "widgets/aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "grupos/types/editipos2.h"
 #include "grupos/types/tipos.h"
 #include "grupos/types/trasladar.h"
-#include "widgets/aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 #include "widgets/rejilla_datos.h"
 #include "widgets/vista_informe.h"
 
