@@ -81,6 +81,27 @@ struct Curso {
   }
 };
 
+// The run model's entries and counts (without the search's scratch matrices),
+// to check that abandoned attempts are undone exactly.
+struct Cuentas {
+  std::vector<ClaveAlumno> claves;
+  std::vector<Matriz> alumDivGrupo, conDivGrupo;
+  std::vector<std::vector<int>> alumDiv;
+  std::vector<EstadoCurso> cursos;
+  bool operator==(const Cuentas&) const = default;
+};
+inline Cuentas Toma(const Organizador& o) {
+  Cuentas c;
+  c.claves.assign(o.Claves.begin(), o.Claves.begin() + o.NClaves);
+  for (int k = 0; k < o.NAsigCurs; ++k) {
+    c.alumDivGrupo.push_back(o.EstadosAsig[k].AlumDivGrupo);
+    c.conDivGrupo.push_back(o.EstadosAsig[k].ConDivGrupo);
+    c.alumDiv.push_back(o.EstadosAsig[k].AlumDiv);
+  }
+  c.cursos.assign(o.EstadosCurso.begin(), o.EstadosCurso.begin() + o.NCursos);
+  return c;
+}
+
 // Loads the course and builds its types, as the organiser's entry does.
 inline void Prepara(Organizador& o, const Curso& c) {
   std::string error;
