@@ -147,6 +147,14 @@ int main() {
   };
   for (auto& caso : casos) {
     std::printf("%s\n", caso.nombre);
+    {
+      // What the organiser's entry does before its window opens.
+      Organizador o;
+      auto t = Reloj::now();
+      o.Carga(caso.d);
+      o.CreaTipos(1);
+      std::printf("  carga y tipos: %.3f s (%d tipos)\n", Segundos(t), o.CuentaTipos());
+    }
     for (int primer : {1, 0}) {
       const int veces = 3;
       double mejor = 1e9;

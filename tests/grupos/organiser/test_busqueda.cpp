@@ -139,11 +139,17 @@ TEST(Organiza, NoColocadosConservaLoColocado) {
 TEST(Organiza, SeleccionSoloLosSeleccionados) {
   Curso c(2);
   c.Optativa("MUS", 2, 30, 2, 1, 1);
+  c.Alumnos(1, {"MUS"}, 0, 0, {1}, {4});  // placed: MUS division 1 in both groups, connection 4
+  c.Alumnos(1, {"MUS"}, 0, 1, {1}, {4});
   c.Alumnos(2, {"MUS"}, 'A');
   c.Alumnos(3, {"MUS"}, 'B');
-  for (int i = 2; i < 5; ++i) c.d.alumnos[i].Selec = 1;
+  for (int i = 4; i < 7; ++i) c.d.alumnos[i].Selec = 1;
   Corrida k(c);
-  EXPECT_EQ(k.Organiza(Modo::Seleccion), "3xA:MUS// | 2 sin grupo | ");
+  // Only the selected "B" students are placed, in group 0's own division 1;
+  // the two placed before keep their places. Division 1 becomes "a" (the
+  // only one used) and its connection the block's first component, "a".
+  EXPECT_EQ(k.Organiza(Modo::Seleccion), "1xA:MUS/a/a | 1xB:MUS/a/a | 3xA:MUS/a/a | 2 sin grupo | ");
+  EXPECT_EQ(k.ob.progreso.size(), 1u);
 }
 
 TEST(Organiza, DemasiadosProfesores) {
@@ -270,16 +276,18 @@ TEST(Organiza, LimitesDeLosDatos) {
     EXPECT_EQ(k.o.SinColocar(), 0);
     EXPECT_EQ(k.o.EstadosCurso[0].AlumGrupo[34], 2);
   }
-  {  // negative groups and divisions: nothing indexed, nothing placed
-    Curso c(2);
-    c.Optativa("MUS", -3, 30, 1, 1, 1);
-    c.Alumnos(3, {"MUS"});
-    c.d.cursos[0].NGrup = -2;
-    Corrida k(c);
-    k.o.Organiza(Modo::Todos);
-    EXPECT_EQ(k.o.SinColocar(), 3);
-    EXPECT_EQ(k.ob.noColocados.size(), 1u);
-  }
+  // Negative or zero groups and divisions: nothing indexed, nothing placed.
+  for (int grupos : {-2, 0, 2})
+    for (int divisiones : {-3, 0}) {
+      Curso c(2);
+      c.Optativa("MUS", divisiones, 30, 1, 1, 1);
+      c.Alumnos(3, {"MUS"});
+      c.d.cursos[0].NGrup = grupos;
+      Corrida k(c);
+      k.o.Organiza(Modo::Todos);
+      EXPECT_EQ(k.o.SinColocar(), 3) << grupos << " " << divisiones;
+      EXPECT_EQ(k.ob.noColocados.size(), 1u);
+    }
 }
 
 // A counted subject whose code differs from the list's only in letter case
