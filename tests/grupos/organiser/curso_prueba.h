@@ -17,14 +17,17 @@ struct Observa : Observador {
   std::vector<std::string> memInsuf, avisos, noColocados, progreso;
   int fin = 0;
   long memorias = 0;
-  std::function<void()> alMostrarMemoria;
+  std::function<void()> alMostrarMemoria, alFin;
   void MuestraProgreso(int, int, const std::string& t) override { progreso.push_back(t); }
   void MuestraMemoria(long) override {
     ++memorias;
     if (alMostrarMemoria) alMostrarMemoria();
   }
   void MuestraNoColocados(const std::string& t) override { noColocados.push_back(t); }
-  void MuestraFin() override { ++fin; }
+  void MuestraFin() override {
+    ++fin;
+    if (alFin) alFin();
+  }
   void MemInsuf(const std::string& t) override { memInsuf.push_back(t); }
   void Aviso(const std::string& t) override { avisos.push_back(t); }
 };

@@ -213,10 +213,13 @@ TEST(Organiza, FaltaDeMemoriaEnLaBusqueda) {
   for (const Caso& caso : casos) {
     Corrida k(Desplazamiento(true));
     k.o.FallaReserva(caso.lugar, caso.n);
+    int posAlFin = 0;
+    k.ob.alFin = [&] { posAlFin = k.o.PosActual; };
     EXPECT_EQ(k.Organiza(), caso.reparto) << caso.lugar << caso.n;
     ASSERT_EQ(k.ob.memInsuf.size(), 1u);
     EXPECT_EQ(k.ob.memInsuf[0], std::string("MEMORIA INSUFICIENTE ") + caso.lugar);
     EXPECT_TRUE(k.ob.noColocados.empty());
+    EXPECT_LT(posAlFin, -111);  // the placed batch moved it further below
     EXPECT_EQ(k.o.NivelesVivos, 0);
     EXPECT_EQ(k.ob.fin, 1);
   }
