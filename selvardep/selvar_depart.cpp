@@ -1,5 +1,6 @@
 #include "selvardep/selvar_depart.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include "selvardep/grid_preferencias.h"
 #include "selvardep/recalcula.h"
 #include "widgets/rejilla_datos.h"
+#include "widgets/teclado.h"
 
 namespace selvardep {
 
@@ -86,7 +88,7 @@ dbase::Filter filtroProfesor(const std::string& abrev, bool hayProfesor) {
 
 TFormSelvarDep::TFormSelvarDep(const std::filesystem::path& dir, QWidget* parent)
     : QWidget(parent), tablas_(abreTablas(dir)) {
-    muestraError_ = [this](const QString& texto) { QMessageBox::warning(this, "Error", texto); };
+    muestraError_ = [this](const QString& texto) { QMessageBox::critical(this, QApplication::applicationName(), texto); };
     setObjectName("FormSelvarDep");
     setWindowTitle("Veltrana Departamentos");
     resize(800, 580);
@@ -97,6 +99,7 @@ TFormSelvarDep::TFormSelvarDep(const std::filesystem::path& dir, QWidget* parent
         sueltaTablas();
         throw;
     }
+    widgets::TecladoWindows(this);
     FormSelvarDep = this;
 }
 

@@ -387,6 +387,7 @@ void RejillaDatos::setCalculaColorTitulo(std::function<QColor(const std::string&
     horizontalHeader()->viewport()->update();
 }
 
+void RejillaDatos::setOrdenCampos(std::vector<std::string> campos) { p->eventos.ordenCampos = std::move(campos); }
 void RejillaDatos::setNuevoRegistro(std::function<void(dbase::Cursor&)> f) { p->eventos.nuevoRegistro = std::move(f); }
 void RejillaDatos::setAntesDeGrabar(std::function<void(dbase::Cursor&)> f) { p->eventos.antesDeGrabar = std::move(f); }
 void RejillaDatos::setTrasGrabar(std::function<void(dbase::Cursor&)> f) { p->eventos.trasGrabar = std::move(f); }
@@ -569,10 +570,18 @@ void RejillaDatos::siguienteCelda() {
     if (col >= modelo_->columnCount()) {
         if (fila + 1 >= modelo_->rowCount()) return;
         ++fila;
-        col = 0;
-        while (col < modelo_->columnCount() && isColumnHidden(col)) ++col;
+        // The first cell of the next row that can be written in (the first
+        // shown one in a grid where none can).
+        col = -1;
+        for (int c = 0; c < modelo_->columnCount() && col < 0; ++c)
+            if (!isColumnHidden(c) && (modelo_->flags(modelo_->index(fila, c)) & Qt::ItemIsEditable)) col = c;
+        for (int c = 0; c < modelo_->columnCount() && col < 0; ++c)
+            if (!isColumnHidden(c)) col = c;
+        if (col < 0) return;
     }
-    setCurrentIndex(modelo_->index(fila, col));
+    const QModelIndex siguiente = modelo_->index(fila, col);
+    setCurrentIndex(siguiente);
+    if (currentIndex() == siguiente) scrollTo(siguiente);
 }
 
 // ---- events -----------------------------------------------------------------

@@ -165,6 +165,7 @@ public:
 
     // ---- table handlers (shared with the line menu through eventos_tabla.h)
     void setNuevoRegistro(std::function<void(dbase::Cursor&)> f);
+    void setOrdenCampos(std::vector<std::string> campos);  // see EventosTabla::ordenCampos
     void setAntesDeGrabar(std::function<void(dbase::Cursor&)> f);
     void setTrasGrabar(std::function<void(dbase::Cursor&)> f);
     void setCampoCambiado(std::function<void(dbase::Cursor&, const std::string&)> f);

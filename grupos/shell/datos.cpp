@@ -7,7 +7,9 @@
 #include "grupos/shell/colores.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/importar.h"
+#include "widgets/colocacion.h"
 #include "widgets/panel_gradiente.h"
+#include "widgets/teclado.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -99,6 +101,7 @@ TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& di
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BOKClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::TecladoWindows(this);
 }
 
 void TSelecDatosForm::BOKClick() { accept(); }
@@ -128,6 +131,7 @@ TDatosForm::TDatosForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
     connect(BSelec, &QPushButton::clicked, this, [this] { Protege([this] { BSelecClick(); }); });
     connect(BImportar, &QPushButton::clicked, this, [this] { Protege([this] { BImportarClick(); }); });
     connect(BSalir, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::TecladoWindows(this);
 }
 
 bool TDatosForm::event(QEvent* e) {
@@ -136,7 +140,7 @@ bool TDatosForm::event(QEvent* e) {
 }
 
 void TDatosForm::FormActivate() {
-    move(50, 100);
+    widgets::ColocaVentana(this, QPoint(50, 100));
     setWindowTitle(QString::fromStdString(TituloDatos(estado_)));
 }
 
@@ -159,8 +163,9 @@ void TDatosForm::BImportarClick() {
     // The import re-opens the connection, and may empty the open folder.
     estado_.TablaDeposito.reset();
     estado_.TablaActual = nullptr;
-    if (ImportarDatos(estado_, dialogos_))
+    ImportarDatos(estado_, dialogos_, [this] {
         setWindowTitle(QString::fromStdString("Datos [" + estado_.RutaDatos + "] " + estado_.CursoSel));
+    });
 }
 
 }  // namespace vorazo

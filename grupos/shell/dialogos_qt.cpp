@@ -1,5 +1,7 @@
 #include "grupos/shell/dialogos_qt.h"
 
+#include "widgets/cajas.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -19,22 +21,23 @@ QWidget* DialogosQt::ventana() const {
 }
 
 bool DialogosQt::confirma(const std::string& texto) {
-    QMessageBox caja(QMessageBox::Warning, kAtencion, QString::fromStdString(texto),
-                     QMessageBox::Yes | QMessageBox::No, ventana());
-    caja.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
-    caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    caja.setDefaultButton(QMessageBox::Yes);
-    return caja.exec() == QMessageBox::Yes;
+    QMessageBox caja(QMessageBox::NoIcon, kAtencion, QString::fromStdString(texto),
+                     QMessageBox::Ok | QMessageBox::Cancel, ventana());
+    caja.setDefaultButton(QMessageBox::Ok);
+    widgets::AnchoParaTitulo(caja);
+    return caja.exec() == QMessageBox::Ok;
 }
 
 void DialogosQt::atencion(const std::string& texto) {
     QMessageBox caja(QMessageBox::NoIcon, kAtencion, QString::fromStdString(texto), QMessageBox::Ok, ventana());
+    widgets::AnchoParaTitulo(caja);
     caja.exec();
 }
 
 void DialogosQt::mensaje(const std::string& texto) {
     QMessageBox caja(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(texto),
                      QMessageBox::Ok, ventana());
+    widgets::AnchoParaTitulo(caja);
     caja.exec();
 }
 

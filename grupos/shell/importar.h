@@ -5,6 +5,7 @@
 #include "grupos/shell/estado.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,10 @@ namespace vorazo {
 // A failure once the folder exists (a missing exchange table or field, a
 // damaged table) is thrown as dbase::Error: DirDatos then names the new folder,
 // the tables imported before the failing one are filled and the later ones
-// are empty, and RutaDatos is left as it was.
-bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos);
+// are empty, and RutaDatos is left as it was. `alTerminar` runs once the new
+// folder is in RutaDatos, before "Proceso terminado" is shown (the data
+// dialog shows the folder in its caption).
+bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos, const std::function<void()>& alTerminar = {});
 
 // The folder a typed name designates inside the program folder: slashes and
 // backslashes separate sub-folders, and each part that already exists under
