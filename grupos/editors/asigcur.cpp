@@ -38,6 +38,33 @@ QWidget* conTitulo(QWidget* padre, const QString& titulo, QWidget* rejilla) {
 
 }  // namespace
 
+// The handler's whole work at once: the edited row is posted, every optional
+// row of its block set and posted, and the grid back on the row showing them.
+void TAsigCurForm::propagaBloque(const std::string& campo) {
+    Protege([&] {
+        widgets::RejillaDatos* r = DBGridAsigCurOpt;
+        dbase::Cursor& t = logica_->tabla(editores::Optativa);
+        if (!r->terminaEdicion()) return;
+        if (t.isEmpty()) return;
+        const dbase::Cursor::Bookmark marca = t.bookmark();
+        struct Suelta {
+            widgets::RejillaDatos* r;
+            dbase::Cursor& t;
+            dbase::Cursor::Bookmark marca;
+            ~Suelta() {
+                t.gotoBookmark(marca);
+                r->reanuda();
+                r->refresca();
+            }
+        } suelta{r, t, marca};
+        r->suspende();
+        if (campo == "CUENTA")
+            logica_->cambiaCuenta(t.getBool("CUENTA"));
+        else
+            logica_->cambiaNasalum(static_cast<int>(t.getInt("NASALUM")));
+    });
+}
+
 TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas)
     : VentanaLista(owner, estado, menuLineas, 2005) {
     resize(752, 603);
@@ -56,8 +83,16 @@ TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuL
         if (tipo == editores::Optativa) {
             // Only the optional subjects carry their block's settings.
             ev.campoCambiado = [this](dbase::Cursor& c, const std::string& campo) {
-                if (campo == "CUENTA") logica_->cambiaCuenta(c.getBool("CUENTA"));
-                else if (campo == "NASALUM") logica_->cambiaNasalum(static_cast<int>(c.getInt("NASALUM")));
+                if (campo != "CUENTA" && campo != "NASALUM") return;
+                if (c.getInt("BLOPT") == 0) {
+                    // The change stays on this row, posted when the row is left.
+                    if (campo == "CUENTA") logica_->cambiaCuenta(c.getBool("CUENTA"));
+                    else logica_->cambiaNasalum(static_cast<int>(c.getInt("NASALUM")));
+                    return;
+                }
+                // The grid is still inside the edit that reports the change:
+                // the block's work runs as soon as it is done.
+                QMetaObject::invokeMethod(this, [this, campo] { propagaBloque(campo); }, Qt::QueuedConnection);
             };
         }
         enlaza(r, logica_->tabla(tipo), ev);

@@ -33,6 +33,7 @@ protected:
     void FormClose() override;
 
 private:
+    void propagaBloque(const std::string& campo);
     std::unique_ptr<editores::LogicaAsigCur> logica_;
 };
 
