@@ -76,6 +76,7 @@ protected:
 
 private:
     void construye();
+    void tamanoInicial();
     void sueltaTablas();
     void muestraProfesor();
     void error(const std::exception& e);
@@ -91,11 +92,15 @@ private:
     bool recontando_ = false;
     std::function<void(const QString&)> muestraError_;
 
+    QSplitter* divisorVertical_ = nullptr;
+    QSplitter* divisorHorizontal_ = nullptr;
     QWidget* Panel1_ = nullptr;
     QWidget* PanelInfo_ = nullptr;
     QWidget* PanelDat_ = nullptr;
     QWidget* PanelSol_ = nullptr;
     QLabel* LDepartSelvarDep_ = nullptr;
+    QWidget* CajaProfesores_ = nullptr;
+    QLabel* LabProfesores_ = nullptr;
     QLabel* LabNombreProfesor_ = nullptr;
     QLabel* LabAvisoPref_ = nullptr;
     widgets::RejillaDatos* wwDBGridAsigDepart_ = nullptr;

@@ -1,5 +1,6 @@
 #include "widgets/colocacion.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -38,6 +39,16 @@ public:
         if (ventana_->isVisible()) programaComprobaciones();
     }
 
+    // Only the corner: a size asked for before is kept.
+    void mueve(const QPoint& esquina) {
+        if (conTamano_ && marco_.isValid()) {
+            pide(QRect(esquina, marco_.size()), true);
+            return;
+        }
+        const QMargins m = MarcoDe(ventana_);
+        pide(QRect(esquina, ventana_->size().grownBy(m)), false);
+    }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o == ventana_ && e->type() == QEvent::Show) programaComprobaciones();
@@ -65,6 +76,8 @@ private:
     }
 
     void comprueba() {
+        if (qEnvironmentVariableIsSet("COLOCA_DEBUG"))
+            qWarning() << "comprueba" << ventana_->windowTitle() << ventana_->frameGeometry() << ventana_->geometry() << marco_;
         if (!enmarcada(ventana_)) return;
         const QMargins m = marcoReal(ventana_);
         ultimoMarco() = m;
@@ -85,7 +98,7 @@ private:
     QWidget* ventana_;
     QRect marco_;
     QPoint pedido_;
-    bool conTamano_ = true;
+    bool conTamano_ = false;
     int correcciones_ = 0;
 };
 
@@ -107,10 +120,7 @@ void ColocaVentana(QWidget* ventana, const QRect& marco) {
 }
 
 void ColocaVentana(QWidget* ventana, const QPoint& esquina) {
-    if (!ventana) return;
-    const QMargins m = MarcoDe(ventana);
-    const QSize exterior = ventana->size().grownBy(m);
-    colocadorDe(ventana)->pide(QRect(esquina, exterior), false);
+    if (ventana) colocadorDe(ventana)->mueve(esquina);
 }
 
 }  // namespace widgets

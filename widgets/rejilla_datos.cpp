@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -400,12 +401,19 @@ void RejillaDatos::setAvisoError(std::function<void(const QString&)> f) { p->avi
 void RejillaDatos::aplicaColumnas() {
     const auto& cols = modelo_->columnas();
     const int car = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QFontMetrics letraTitulos = horizontalHeader()->fontMetrics();
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
-        const int ancho = cols[static_cast<std::size_t>(i)].ancho;
+        const auto& c = cols[static_cast<std::size_t>(i)];
+        const int ancho = c.ancho;
+        // The width in characters, and never less than the title needs in the
+        // font in use: a title is not cut.
+        int pixeles = ancho * car + 8;
+        for (const QString& linea : c.titulo.split(QLatin1Char('~')))
+            pixeles = std::max(pixeles, letraTitulos.horizontalAdvance(linea.trimmed()) + 10);
         setColumnHidden(i, ancho <= 0);
-        if (ancho > 0) setColumnWidth(i, ancho * car + 8);
+        if (ancho > 0) setColumnWidth(i, pixeles);
         p->vistaFija->setColumnHidden(i, i >= p->fijas || ancho <= 0);
-        if (i < p->fijas && ancho > 0) p->vistaFija->setColumnWidth(i, ancho * car + 8);
+        if (i < p->fijas && ancho > 0) p->vistaFija->setColumnWidth(i, pixeles);
     }
     // The title height follows the lines and the group band.
     horizontalHeader()->updateGeometry();
@@ -561,6 +569,17 @@ void RejillaDatos::sincronizaFila() {
     p->volviendo = false;
 }
 
+QSize RejillaDatos::tamanoPara(int filas) const {
+    // Also before the grid is first shown and laid out: hints, not geometry.
+    int ancho = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (!verticalHeader()->isHidden()) ancho += verticalHeader()->sizeHint().width();
+    for (int c = 0; c < modelo_->columnCount(); ++c)
+        if (!isColumnHidden(c)) ancho += columnWidth(c);
+    const int titulos = std::max(horizontalHeader()->minimumHeight(), horizontalHeader()->sizeHint().height());
+    const int alto = 2 * frameWidth() + titulos + std::max(filas, 1) * verticalHeader()->defaultSectionSize();
+    return {ancho, alto};
+}
+
 void RejillaDatos::siguienteCelda() {
     const QModelIndex actual = currentIndex();
     if (!actual.isValid()) return;
@@ -686,6 +705,14 @@ bool RejillaDatos::manejaTecla(QKeyEvent* e) {
         break;
     }
     return false;
+}
+
+bool RejillaDatos::event(QEvent* event) {
+    const bool r = QTableView::event(event);
+    // Widths and title heights follow the letters finally in use.
+    const auto t = event->type();
+    if (t == QEvent::Polish || t == QEvent::FontChange || t == QEvent::StyleChange) aplicaColumnas();
+    return r;
 }
 
 void RejillaDatos::keyPressEvent(QKeyEvent* event) {

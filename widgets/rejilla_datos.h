@@ -193,6 +193,10 @@ public:
 
     ModeloTabla* modelo() const { return modelo_; }
 
+    // The size that shows every column whole, the titles and `filas` rows,
+    // in the font in use (frame and a vertical scroll bar included).
+    QSize tamanoPara(int filas) const;
+
     // Moves to the next visible cell, and from the end of a row to the first
     // cell of the next row (what Enter does).
     void siguienteCelda();
@@ -209,6 +213,7 @@ signals:
     void tituloPulsado(const QString& campo);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
