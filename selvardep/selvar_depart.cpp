@@ -147,6 +147,13 @@ void TFormSelvarDep::FormCreate() {
 // grid with all the department's hours. Never smaller than the design's 800
 // by 580, nor larger than the screen's free area (there the grids scroll).
 void TFormSelvarDep::tamanoInicial() {
+    QSize libre(4096, 4096);
+    if (const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen())
+        libre = pantalla->availableGeometry().size().shrunkBy(widgets::MarcoDe(this));
+    ponTamanoInicial(libre);
+}
+
+void TFormSelvarDep::ponTamanoInicial(const QSize& libre) {
     static constexpr int kMaxFilas = 12;
     ensurePolished();  // the sizes of the letters finally in use
     const int altoProf = LabProfesores_->heightForWidth(CajaProfesores_->width());
@@ -173,14 +180,9 @@ void TFormSelvarDep::tamanoInicial() {
     const int info = std::max(232, PanelInfo_->minimumSizeHint().width());
     if (QLayout* l = PanelInfo_->layout(); l && l->hasHeightForWidth())
         tamano.setHeight(std::max(tamano.height(), l->totalHeightForWidth(info)));
-    const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (pantalla) {
-        const QMargins m = widgets::MarcoDe(this);
-        const QSize libre = pantalla->availableGeometry().size().shrunkBy(m);
-        if (tamano.width() > libre.width() || tamano.height() > libre.height()) {
-            for (const auto& [r, n] : rejillas) r->setMinimumSize(0, 0);
-            tamano = tamano.boundedTo(libre);
-        }
+    if (tamano.width() > libre.width() || tamano.height() > libre.height()) {
+        for (const auto& [r, n] : rejillas) r->setMinimumSize(0, 0);
+        tamano = tamano.boundedTo(libre);
     }
     resize(tamano);
     divisorVertical_->setSizes({tamano.width() - info, info});

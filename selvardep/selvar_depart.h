@@ -68,6 +68,9 @@ public:
     widgets::RejillaDatos* wwDBGridAsigDepart() const { return wwDBGridAsigDepart_; }
     // How errors of the database layer during work are shown (replaceable
     // for tests); by default a warning box.
+    // Sizes the window to show a typical department whole within `libre`
+    // (the screen's free area less the window's frame); done at creation.
+    void ponTamanoInicial(const QSize& libre);
     void setMuestraError(std::function<void(const QString&)> f) { muestraError_ = std::move(f); }
 
 protected:

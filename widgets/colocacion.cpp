@@ -1,6 +1,5 @@
 #include "widgets/colocacion.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -76,8 +75,6 @@ private:
     }
 
     void comprueba() {
-        if (qEnvironmentVariableIsSet("COLOCA_DEBUG"))
-            qWarning() << "comprueba" << ventana_->windowTitle() << ventana_->frameGeometry() << ventana_->geometry() << marco_;
         if (!enmarcada(ventana_)) return;
         const QMargins m = marcoReal(ventana_);
         ultimoMarco() = m;

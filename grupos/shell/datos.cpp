@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <cmath>
 #include <memory>
 
 namespace vorazo {
@@ -52,6 +53,19 @@ widgets::PanelGradiente* fondo(QWidget* padre, unsigned fin) {
     auto* f = new widgets::PanelGradiente(padre);
     f->setColores(ColorWindows(kAzulFondo), ColorWindows(fin));
     return f;
+}
+
+// The help text's box grows to show its text whole in the font in use (the
+// given size is a floor); returns how much it grew.
+int creceParaSuTexto(QTextEdit* t) {
+    t->ensurePolished();
+    const int marco = 2 * t->frameWidth();
+    t->document()->setTextWidth(t->width() - marco);
+    const int alto = static_cast<int>(std::ceil(t->document()->size().height())) + marco;
+    if (alto <= t->height()) return 0;
+    const int crece = alto - t->height();
+    t->resize(t->width(), alto);
+    return crece;
 }
 
 // A caption wider than its button is drawn in a smaller letter, never cut.
@@ -98,6 +112,10 @@ TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& di
                                      QStringLiteral("Si no aparece ninguna, debe salir de esta pantalla e importar datos."),
                                      QString()});
     RichEdit1->setGeometry(9, 160, 377, 57);
+    if (const int crece = creceParaSuTexto(RichEdit1)) {
+        resize(402, 263 + crece);
+        Draw3D1->setGeometry(0, 0, 402, 263 + crece);
+    }
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BOKClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
@@ -126,6 +144,10 @@ TDatosForm::TDatosForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
                                      QStringLiteral("Cuando haya usado una de las dos opciones, en la barra del "),
                                      QStringLiteral("título aparecerá el nombre de la carpeta actual.")});
     RichEdit1->setGeometry(5, 70, 305, 97);
+    if (const int crece = creceParaSuTexto(RichEdit1)) {
+        setFixedSize(315, 183 + crece);
+        Draw3D1->setGeometry(0, 0, 315, 183 + crece);
+    }
     ajustaLetra(BSelec);
     ajustaLetra(BImportar);
     connect(BSelec, &QPushButton::clicked, this, [this] { Protege([this] { BSelecClick(); }); });
