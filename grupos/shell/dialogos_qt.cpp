@@ -43,15 +43,20 @@ void DialogosQt::mensaje(const std::string& texto) {
 
 std::optional<std::string> DialogosQt::pideTexto(const std::string& titulo, const std::string& etiqueta,
                                                  const std::string& inicial) {
-    bool ok = false;
-    const QString r = QInputDialog::getText(ventana(), QString::fromStdString(titulo), QString::fromStdString(etiqueta),
-                                            QLineEdit::Normal, QString::fromStdString(inicial), &ok);
-    if (!ok) return std::nullopt;
-    return r.toStdString();
+    QInputDialog caja(ventana());
+    caja.setWindowTitle(QString::fromStdString(titulo));
+    caja.setLabelText(QString::fromStdString(etiqueta));
+    caja.setTextValue(QString::fromStdString(inicial));
+    widgets::AnchoParaTitulo(caja);
+    if (caja.exec() != QDialog::Accepted) return std::nullopt;
+    return caja.textValue().toStdString();
 }
 
 void DialogosQt::error(const std::string& texto) {
-    QMessageBox::critical(ventana(), QApplication::applicationName(), QString::fromStdString(texto));
+    QMessageBox caja(QMessageBox::Critical, QApplication::applicationName(), QString::fromStdString(texto),
+                     QMessageBox::Ok, ventana());
+    widgets::AnchoParaTitulo(caja);
+    caja.exec();
 }
 
 }  // namespace vorazo

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include "carpeta.h"
 #include "comun/textos_caben.h"
 #include "selvardep/grid_preferencias.h"
 #include "selvardep/selvar_depart.h"
+#include "widgets/teclado.h"
 
 namespace {
 
@@ -62,6 +65,29 @@ TEST(TextosCaben, UnDepartamentoTipicoSeVeEntero) {
         EXPECT_GE(w->width(), 800);
         EXPECT_GE(w->height(), 580);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Teclado, AltCCierraLaVentana) {
+    aplicacion();
+    prueba::Carpeta c;
+    prueba::Departamento d;
+    d.profes = {{"ANA", "Ana Alonso", std::string(70, '.'), ""}};
+    c.crea(d);
+    auto w = selvardep::creaVentana(c.dir(), [](const QString& t) { ADD_FAILURE() << t.toStdString(); });
+    ASSERT_TRUE(w);
+    auto* cerrar = w->findChild<QPushButton*>("BSalir");
+    ASSERT_NE(cerrar, nullptr);
+    EXPECT_EQ(widgets::DestinoAcelerador(w.get(), 'c'), cerrar);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
 }
 
 }  // namespace
