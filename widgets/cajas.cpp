@@ -1,6 +1,7 @@
 #include "widgets/cajas.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -9,6 +10,28 @@
 #include <algorithm>
 
 namespace widgets {
+
+namespace {
+
+class AnchoAlMostrar : public QObject {
+public:
+    AnchoAlMostrar(int ancho, QObject* padre) : QObject(padre), ancho_(ancho) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->width() < ancho_) {
+                w->setMinimumWidth(ancho_);
+                w->resize(ancho_, w->height());
+            }
+        return false;
+    }
+
+private:
+    int ancho_;
+};
+
+}  // namespace
 
 void AnchoParaTitulo(QDialog& dialogo) {
     QFont letra = QApplication::font();
@@ -23,7 +46,8 @@ void AnchoParaTitulo(QDialog& dialogo) {
                              0, 1, rejilla->columnCount());
         return;
     }
-    dialogo.setMinimumWidth(std::max(dialogo.minimumWidth(), ancho));
+    // Others size themselves when shown: widened right after.
+    dialogo.installEventFilter(new AnchoAlMostrar(ancho, &dialogo));
 }
 
 }  // namespace widgets

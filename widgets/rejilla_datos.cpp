@@ -415,6 +415,24 @@ void RejillaDatos::aplicaColumnas() {
         p->vistaFija->setColumnHidden(i, i >= p->fijas || ancho <= 0);
         if (i < p->fijas && ancho > 0) p->vistaFija->setColumnWidth(i, pixeles);
     }
+    // A column-group title spans its shown columns: the last of them widens
+    // when together they are too narrow for it.
+    for (int i = 0; i < static_cast<int>(cols.size());) {
+        const QString& grupo = cols[static_cast<std::size_t>(i)].grupo;
+        int fin = i + 1;
+        while (fin < static_cast<int>(cols.size()) && cols[static_cast<std::size_t>(fin)].grupo == grupo) ++fin;
+        if (!grupo.isEmpty()) {
+            int total = 0, ultima = -1;
+            for (int c = i; c < fin; ++c)
+                if (!isColumnHidden(c)) {
+                    total += columnWidth(c);
+                    ultima = c;
+                }
+            const int necesita = letraTitulos.horizontalAdvance(grupo) + 10;
+            if (ultima >= 0 && total < necesita) setColumnWidth(ultima, columnWidth(ultima) + necesita - total);
+        }
+        i = fin;
+    }
     // The title height follows the lines and the group band.
     horizontalHeader()->updateGeometry();
     p->vistaFija->horizontalHeader()->updateGeometry();

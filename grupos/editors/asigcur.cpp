@@ -4,9 +4,12 @@
 #include "grupos/shell/estado.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vorazo {
 
@@ -145,7 +148,8 @@ TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuL
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(divisor(conTitulo(this, "Asignaturas optativas", DBGridAsigCurOpt), 606, SplitVert), 1);
+    SplitNomAsg = divisor(conTitulo(this, "Asignaturas optativas", DBGridAsigCurOpt), 606, SplitVert);
+    l->addWidget(SplitNomAsg, 1);
     l->addWidget(RichEdit1);
     AsigCurForm = this;
 }
@@ -160,6 +164,20 @@ void TAsigCurForm::FormActivate() {
     if (auto n = logica_->leeGruposCurso()) {
         for (int g = 1; g <= 30; ++g)
             DBGridAsigCurOpt->setAnchoColumna("NMAXAL" + std::to_string(g), g <= *n ? 3 : -1);
+    }
+    if (!anchoPuesto_) {
+        // At first the window is as wide as the optional subjects' columns of
+        // the course's groups need, beside the other two lists (the design's
+        // width is a floor), within the screen.
+        anchoPuesto_ = true;
+        ensurePolished();
+        const int izquierda = DBGridAsigCurOpt->tamanoPara(1).width();
+        const int derecha = std::max({DBGridAsigCurCom->tamanoPara(1).width(), DBGridAsigCurNoUs->tamanoPara(1).width(),
+                                      SplitVert->minimumSizeHint().width()});
+        int ancho = std::max(width(), izquierda + derecha + SplitNomAsg->handleWidth());
+        if (const QScreen* s = screen()) ancho = std::min(ancho, s->geometry().width());
+        resize(ancho, height());
+        SplitNomAsg->setSizes({ancho - derecha - SplitNomAsg->handleWidth(), derecha});
     }
     coloca(false, false);
 }

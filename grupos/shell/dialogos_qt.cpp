@@ -44,6 +44,7 @@ void DialogosQt::mensaje(const std::string& texto) {
 std::optional<std::string> DialogosQt::pideTexto(const std::string& titulo, const std::string& etiqueta,
                                                  const std::string& inicial) {
     QInputDialog caja(ventana());
+    caja.setInputMode(QInputDialog::TextInput);
     caja.setWindowTitle(QString::fromStdString(titulo));
     caja.setLabelText(QString::fromStdString(etiqueta));
     caja.setTextValue(QString::fromStdString(inicial));

@@ -77,6 +77,18 @@ inline std::vector<std::string> TextosCortados(QWidget* ventana) {
         if (!r->isVisibleTo(ventana)) continue;
         const auto& columnas = r->modelo()->columnas();
         const QFontMetrics fm = r->horizontalHeader()->fontMetrics();
+        // Column-group titles over their shown columns.
+        for (int c = 0; c < static_cast<int>(columnas.size());) {
+            const QString& grupo = columnas[static_cast<std::size_t>(c)].grupo;
+            int fin = c + 1, total = 0;
+            while (fin < static_cast<int>(columnas.size()) && columnas[static_cast<std::size_t>(fin)].grupo == grupo) ++fin;
+            for (int k = c; k < fin; ++k)
+                if (!r->isColumnHidden(k)) total += r->columnWidth(k);
+            const int necesita = fm.horizontalAdvance(grupo) + 2;
+            if (!grupo.isEmpty() && total > 0 && necesita > total)
+                anota(r, grupo, QSize(necesita, fm.height()), QSize(total, fm.height()));
+            c = fin;
+        }
         for (int c = 0; c < static_cast<int>(columnas.size()); ++c) {
             if (r->isColumnHidden(c)) continue;
             for (const QString& linea : columnas[static_cast<std::size_t>(c)].titulo.split(QLatin1Char('~'))) {
