@@ -133,6 +133,7 @@ TDatosForm::TDatosForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
     Draw3D1->setGeometry(0, 0, 315, 183);
     BSelec = new QPushButton(QStringLiteral("&Seleccionar datos"), Draw3D1);
     BSelec->setGeometry(8, 8, 95, 50);
+    BSelec->setDefault(true);  // the OK kind: Enter presses it when the focus is on no other button
     BImportar = new QPushButton(QStringLiteral("&Importar datos"), Draw3D1);
     BImportar->setGeometry(112, 8, 95, 50);
     BSalir = new QPushButton(QStringLiteral("&Cancelar"), Draw3D1);
