@@ -185,7 +185,9 @@ bool TControlaForm::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void TControlaForm::FormActivate() { widgets::ColocaVentana(this, QPoint(0, 0)); }
+// Back to the top left corner; the height is asked for again, now that the
+// window manager's decorations are known.
+void TControlaForm::FormActivate() { ponAlturaExterior(bienvenida_ ? kAltoBienvenida : kAltoBarra); }
 
 void TControlaForm::closeEvent(QCloseEvent* e) {
     // Leaving the current step first runs its window's closing handler, so
@@ -207,7 +209,7 @@ void TControlaForm::ponAlturaExterior(int alto) {
     // The heights are those of the whole window, title bar included; the
     // buttons stay whole under a taller title bar.
     const QMargins m = widgets::MarcoDe(this);
-    alto = std::max(alto, m.top() + m.bottom() + kTopBotonesBarra + 24 + 2);
+    alto = std::max(alto, m.top() + m.bottom() + BSiguiente->y() + BSiguiente->height() + 2);
     widgets::ColocaVentana(this, QRect(0, 0, kAncho, alto));
 }
 
