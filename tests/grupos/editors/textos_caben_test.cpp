@@ -9,6 +9,7 @@
 #include "grupos/editors/listas.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 namespace {
 
@@ -20,6 +21,12 @@ QApplication& aplicacion() {
     static char nombre[] = "test_editors";
     static char* argv[] = {nombre, nullptr};
     return *new QApplication(argc, argv);
+}
+
+// Every column of a list in view at the window's default size.
+void enteraALoAncho(widgets::RejillaDatos* r) {
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->horizontalScrollBar()->isVisible()) << r->objectName().toStdString();
 }
 
 class TextosCabenEditores : public prueba::CarpetaDatos {
@@ -49,18 +56,22 @@ TEST_F(TextosCabenEditores, CadaVentanaDeLasListas) {
     {
         vorazo::TNomAsgForm w(nullptr, estado);
         EXPECT_EQ(prueba::TextosCortados(&w), Lista{});
+        enteraALoAncho(w.rejilla());
     }
     {
         vorazo::TProfesForm w(nullptr, estado);
         EXPECT_EQ(prueba::TextosCortados(&w), Lista{});
+        enteraALoAncho(w.rejilla());
     }
     {
         vorazo::TAulasForm w(nullptr, estado);
         EXPECT_EQ(prueba::TextosCortados(&w), Lista{});
+        enteraALoAncho(w.rejilla());
     }
     {
         vorazo::TGrupForm w(nullptr, estado);
         EXPECT_EQ(prueba::TextosCortados(&w), Lista{});
+        enteraALoAncho(w.rejilla());
     }
 }
 
