@@ -1,5 +1,6 @@
 #include "widgets/rejilla_datos.h"
 
+#include "widgets/cajas.h"
 #include "widgets/textos.h"
 
 #include <QAbstractItemDelegate>
@@ -554,10 +555,15 @@ bool RejillaDatos::pregunta(const QString& texto) {
 
 void RejillaDatos::avisa(const QString& texto) {
     ++p->dialogoPropio;
-    if (p->avisoError)
+    if (p->avisoError) {
         p->avisoError(texto);
-    else
-        QMessageBox::warning(this, QString::fromUtf8(textos::TituloError), texto);
+    } else {
+        // As the application's default display of an error: the error icon
+        // under the program's title.
+        QMessageBox caja(QMessageBox::Critical, QApplication::applicationName(), texto, QMessageBox::Ok, this);
+        AnchoParaTitulo(caja);
+        caja.exec();
+    }
     --p->dialogoPropio;
 }
 

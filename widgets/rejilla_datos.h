@@ -171,7 +171,8 @@ public:
     void setCampoCambiado(std::function<void(dbase::Cursor&, const std::string&)> f);
 
     // How the grid asks and tells (replaceable for tests). Defaults: modal
-    // boxes with "&OK" / "Cancelar" buttons; errors in a warning box.
+    // boxes with "&OK" / "Cancelar" buttons; errors in an error box under
+    // the program's title.
     void setPregunta(std::function<bool(const QString&)> f);
     void setAvisoError(std::function<void(const QString&)> f);
 
