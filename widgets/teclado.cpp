@@ -126,7 +126,8 @@ bool UsaTecladoWindows(const QWidget* w) {
 
 void TecladoWindows(QWidget* ventana) {
     if (!ventana) return;
-    static FiltroTeclado* filtro = nullptr;
+    // One filter per application object (it goes with it).
+    static QPointer<FiltroTeclado> filtro;
     if (!filtro) {
         filtro = new FiltroTeclado(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(filtro);

@@ -19,8 +19,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace vorazo {
 
@@ -68,18 +70,19 @@ int creceParaSuTexto(QTextEdit* t) {
     return crece;
 }
 
-// A caption wider than its button is drawn in a smaller letter, never cut.
-void ajustaLetra(QPushButton* b) {
-    QFont f = b->font();
-    const QString texto = b->text().remove(QLatin1Char('&'));
-    const bool pixeles = f.pixelSize() > 0;
-    for (int i = 0; i < 8 && QFontMetrics(f).horizontalAdvance(texto) > b->width() - 16; ++i) {
-        if (pixeles)
-            f.setPixelSize(f.pixelSize() - 1);
-        else
-            f.setPointSizeF(f.pointSizeF() - 0.5);
+// Buttons side by side from `x`, each as wide as its caption needs in the
+// font in use and never narrower than given (the given widths are a floor);
+// returns the right edge of the last one.
+int colocaEnFila(int x, int hueco, const std::vector<std::pair<QPushButton*, int>>& botones) {
+    int derecha = x;
+    for (const auto& [b, minimo] : botones) {
+        b->ensurePolished();
+        const int ancho = std::max(minimo, b->sizeHint().width());
+        b->setGeometry(x, b->y(), ancho, b->height());
+        derecha = x + ancho;
+        x = derecha + hueco;
     }
-    b->setFont(f);
+    return derecha;
 }
 
 // Closes the dialog with OK when the handler ends, however it ends.
@@ -144,13 +147,11 @@ TDatosForm::TDatosForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
                                      QStringLiteral("\"Importar datos\"."),
                                      QStringLiteral("Cuando haya usado una de las dos opciones, en la barra del "),
                                      QStringLiteral("título aparecerá el nombre de la carpeta actual.")});
-    RichEdit1->setGeometry(5, 70, 305, 97);
-    if (const int crece = creceParaSuTexto(RichEdit1)) {
-        setFixedSize(315, 183 + crece);
-        Draw3D1->setGeometry(0, 0, 315, 183 + crece);
-    }
-    ajustaLetra(BSelec);
-    ajustaLetra(BImportar);
+    const int ancho = std::max(315, colocaEnFila(8, 9, {{BSelec, 95}, {BImportar, 95}, {BSalir, 95}}) + 5);
+    RichEdit1->setGeometry(5, 70, ancho - 10, 97);
+    const int alto = 183 + creceParaSuTexto(RichEdit1);
+    setFixedSize(ancho, alto);
+    Draw3D1->setGeometry(0, 0, ancho, alto);
     connect(BSelec, &QPushButton::clicked, this, [this] { Protege([this] { BSelecClick(); }); });
     connect(BImportar, &QPushButton::clicked, this, [this] { Protege([this] { BImportarClick(); }); });
     connect(BSalir, &QPushButton::clicked, this, &QDialog::reject);
