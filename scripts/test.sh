@@ -2,7 +2,7 @@
 # Fresh machine to green: installs what is needed, builds, runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --pruebas
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 # Every check must run here: a missing tool or missing sample tables fail the

@@ -6,9 +6,13 @@
 #include <filesystem>
 
 #include "selvardep/selvar_depart.h"
+#include "widgets/traducciones.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // No title of its own: the program's name heads its error boxes.
+    QApplication::setApplicationName(QStringLiteral("SelvarDep"));
+    widgets::CargaTraduccionesQt(app);
     try {
         auto ventana = selvardep::creaVentana(std::filesystem::current_path(), [](const QString& texto) {
             QMessageBox::critical(nullptr, QApplication::applicationName(), texto);

@@ -1,5 +1,8 @@
 #include "selvardep/selvar_depart.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,10 +13,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <map>
+
 #include "selvardep/etiqueta_girada.h"
 #include "selvardep/grid_preferencias.h"
 #include "selvardep/recalcula.h"
+#include "widgets/colocacion.h"
 #include "widgets/rejilla_datos.h"
+#include "widgets/teclado.h"
 
 namespace selvardep {
 
@@ -86,17 +94,19 @@ dbase::Filter filtroProfesor(const std::string& abrev, bool hayProfesor) {
 
 TFormSelvarDep::TFormSelvarDep(const std::filesystem::path& dir, QWidget* parent)
     : QWidget(parent), tablas_(abreTablas(dir)) {
-    muestraError_ = [this](const QString& texto) { QMessageBox::warning(this, "Error", texto); };
+    muestraError_ = [this](const QString& texto) { QMessageBox::critical(this, QApplication::applicationName(), texto); };
     setObjectName("FormSelvarDep");
     setWindowTitle("Veltrana Departamentos");
     resize(800, 580);
     try {
         construye();
         FormCreate();
+        tamanoInicial();
     } catch (...) {
         sueltaTablas();
         throw;
     }
+    widgets::TecladoWindows(this);
     FormSelvarDep = this;
 }
 
@@ -131,6 +141,55 @@ void TFormSelvarDep::FormCreate() {
     wwDBGridProfesRowChanged();
 }
 
+// The default size shows a typical department whole, in the font in use:
+// every subject of the department and every teacher (up to twelve rows each),
+// the subjects of the teacher who has most, the totals, and the preference
+// grid with all the department's hours. Never smaller than the design's 800
+// by 580, nor larger than the screen's free area (there the grids scroll).
+void TFormSelvarDep::tamanoInicial() {
+    QSize libre(4096, 4096);
+    if (const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen())
+        libre = pantalla->availableGeometry().size().shrunkBy(widgets::MarcoDe(this));
+    ponTamanoInicial(libre);
+}
+
+void TFormSelvarDep::ponTamanoInicial(const QSize& libre) {
+    static constexpr int kMaxFilas = 12;
+    ensurePolished();  // the sizes of the letters finally in use
+    const int altoProf = LabProfesores_->heightForWidth(CajaProfesores_->width());
+    LabProfesores_->setGeometry(0, 0, CajaProfesores_->width(), altoProf);
+    CajaProfesores_->setFixedHeight(altoProf);
+    const auto filas = [](std::size_t n, int minimo) { return std::clamp(static_cast<int>(n), minimo, kMaxFilas); };
+    int masAsignaturas = 0;
+    {
+        dbase::Cursor c(tablas_.nombres.dir, tablas_.nombres.asigDeProf, dbase::OpenMode::ReadOnly);
+        std::map<std::string, int> porProfesor;
+        for (c.first(); !c.isEmpty() && !c.eof(); c.next())
+            masAsignaturas = std::max(masAsignaturas, ++porProfesor[c.getString("PROF")]);
+    }
+    const std::pair<widgets::RejillaDatos*, int> rejillas[] = {
+        {wwDBGridAsigDepart_, filas(tablas_.asigDepart->recordCount(), 4)},
+        {wwDBGridProfes_, filas(tablas_.profes->recordCount(), 4)},
+        {wwDBGridAsigdeProf_, filas(static_cast<std::size_t>(masAsignaturas), 3)},
+    };
+    for (const auto& [r, n] : rejillas) r->setMinimumSize(r->tamanoPara(n));
+    layout()->activate();
+    QSize tamano = minimumSizeHint().expandedTo(QSize(800, 580));
+    // The panel of the preference grid wraps its texts: its height follows
+    // its width.
+    const int info = std::max(232, PanelInfo_->minimumSizeHint().width());
+    if (QLayout* l = PanelInfo_->layout(); l && l->hasHeightForWidth())
+        tamano.setHeight(std::max(tamano.height(), l->totalHeightForWidth(info)));
+    if (tamano.width() > libre.width() || tamano.height() > libre.height()) {
+        for (const auto& [r, n] : rejillas) r->setMinimumSize(0, 0);
+        tamano = tamano.boundedTo(libre);
+    }
+    resize(tamano);
+    divisorVertical_->setSizes({tamano.width() - info, info});
+    const int sol = std::max(220, PanelSol_->minimumSizeHint().height());
+    divisorHorizontal_->setSizes({tamano.height() - sol, sol});
+}
+
 void TFormSelvarDep::wwDBGridAsigdeProfCalcCellColors(const std::string& campo, QColor& fondo, QColor& texto) {
     if (campo == kNGruposProf) {
         fondo = Qt::white;
@@ -141,7 +200,7 @@ void TFormSelvarDep::wwDBGridAsigdeProfCalcCellColors(const std::string& campo, 
 void TFormSelvarDep::construye() {
     auto* principal = new QHBoxLayout(this);
     principal->setContentsMargins(0, 0, 0, 0);
-    auto* vertical = new QSplitter(Qt::Horizontal, this);
+    auto* vertical = divisorVertical_ = new QSplitter(Qt::Horizontal, this);
     principal->addWidget(vertical);
 
     Panel1_ = panel("Panel1", kColorFondo, vertical);
@@ -154,7 +213,7 @@ void TFormSelvarDep::construye() {
 
     auto* capas1 = new QVBoxLayout(Panel1_);
     capas1->setContentsMargins(0, 0, 0, 0);
-    auto* horizontal = new QSplitter(Qt::Vertical, Panel1_);
+    auto* horizontal = divisorHorizontal_ = new QSplitter(Qt::Vertical, Panel1_);
     capas1->addWidget(horizontal);
     PanelDat_ = panel("PanelDat", kColorPanel, horizontal);
     PanelSol_ = panel("PanelSol", kColorPanel, horizontal);
@@ -188,11 +247,15 @@ void TFormSelvarDep::construye() {
     dat->addLayout(filaAsig, 1);
 
     auto* filaProf = new QHBoxLayout;
-    auto* labProf = etiqueta("Profesores. Seleccionar para mostrar sus asignaturas en el cuadro inferior", PanelDat_);
-    labProf->setWordWrap(true);
-    labProf->setFixedWidth(110);
-    labProf->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    filaProf->addWidget(labProf);
+    // The wrapped text sits in a box of its own, so that the height it needs
+    // for its width does not upset the sharing of the panel's height.
+    CajaProfesores_ = new QWidget(PanelDat_);
+    CajaProfesores_->setFixedWidth(110);
+    LabProfesores_ = etiqueta("Profesores. Seleccionar para mostrar sus asignaturas en el cuadro inferior",
+                              CajaProfesores_, "LabProfesores");
+    LabProfesores_->setWordWrap(true);
+    LabProfesores_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    filaProf->addWidget(CajaProfesores_, 0, Qt::AlignTop);
     wwDBGridProfes_ = rejilla("wwDBGridProfes", PanelDat_);
     wwDBGridProfes_->setColumnas({columna("NOMBRE", 45, "Profesor"), columna("THORAS", 6, "Horas")});
     wwDBGridProfes_->setSoloLectura(true);

@@ -68,6 +68,9 @@ public:
     widgets::RejillaDatos* wwDBGridAsigDepart() const { return wwDBGridAsigDepart_; }
     // How errors of the database layer during work are shown (replaceable
     // for tests); by default a warning box.
+    // Sizes the window to show a typical department whole within `libre`
+    // (the screen's free area less the window's frame); done at creation.
+    void ponTamanoInicial(const QSize& libre);
     void setMuestraError(std::function<void(const QString&)> f) { muestraError_ = std::move(f); }
 
 protected:
@@ -76,6 +79,7 @@ protected:
 
 private:
     void construye();
+    void tamanoInicial();
     void sueltaTablas();
     void muestraProfesor();
     void error(const std::exception& e);
@@ -91,11 +95,15 @@ private:
     bool recontando_ = false;
     std::function<void(const QString&)> muestraError_;
 
+    QSplitter* divisorVertical_ = nullptr;
+    QSplitter* divisorHorizontal_ = nullptr;
     QWidget* Panel1_ = nullptr;
     QWidget* PanelInfo_ = nullptr;
     QWidget* PanelDat_ = nullptr;
     QWidget* PanelSol_ = nullptr;
     QLabel* LDepartSelvarDep_ = nullptr;
+    QWidget* CajaProfesores_ = nullptr;
+    QLabel* LabProfesores_ = nullptr;
     QLabel* LabNombreProfesor_ = nullptr;
     QLabel* LabAvisoPref_ = nullptr;
     widgets::RejillaDatos* wwDBGridAsigDepart_ = nullptr;

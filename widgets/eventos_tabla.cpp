@@ -33,6 +33,23 @@ EventosTabla* eventosDe(const dbase::Cursor* cursor) {
     return nullptr;
 }
 
+std::vector<dbase::FieldDef> camposEnOrden(const dbase::Cursor& cursor) {
+    const auto& todos = cursor.fields();
+    const auto* e = eventosDe(&cursor);
+    if (!e || e->ordenCampos.empty()) return todos;
+    std::vector<dbase::FieldDef> r;
+    std::vector<bool> puesto(todos.size(), false);
+    for (const auto& nombre : e->ordenCampos) {
+        const int i = cursor.fieldIndex(nombre);
+        if (i < 0 || puesto[static_cast<std::size_t>(i)]) continue;
+        puesto[static_cast<std::size_t>(i)] = true;
+        r.push_back(todos[static_cast<std::size_t>(i)]);
+    }
+    for (std::size_t i = 0; i < todos.size(); ++i)
+        if (!puesto[i]) r.push_back(todos[i]);
+    return r;
+}
+
 void nuevaFila(dbase::Cursor& cursor) {
     cursor.append();
     if (auto* e = eventosDe(&cursor); e && e->nuevoRegistro) e->nuevoRegistro(cursor);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace widgets {
 
@@ -22,6 +23,9 @@ struct EventosTabla {
     std::function<void(dbase::Cursor&)> trasGrabar;
     // The user changed a field of the current row (the value is already set).
     std::function<void(dbase::Cursor&, const std::string& campo)> campoCambiado;
+    // The fields in the order the window's table object lists them, when it
+    // differs from the file's (fields not named follow in the file's order).
+    std::vector<std::string> ordenCampos;
     // Set by the grid showing the table: starts a new row at the cursor inside
     // the grid, to be edited and posted there. Empty when no grid shows it.
     std::function<void()> insertaEnRejilla;
@@ -62,6 +66,9 @@ bool terminaEdicion(dbase::Cursor& cursor);
 // Drops the pending edit or new row: through the grid showing the table when
 // there is one, otherwise the cursor's cancel.
 void cancelaEdicion(dbase::Cursor& cursor);
+// The fields of `cursor` in the order of its handlers' ordenCampos (the
+// file's order when none is given).
+std::vector<dbase::FieldDef> camposEnOrden(const dbase::Cursor& cursor);
 // A new row at the cursor: in the grid showing the table when there is one
 // (left there for the user to edit), otherwise like nuevaFila.
 void insertaFila(dbase::Cursor& cursor);

@@ -1,5 +1,6 @@
 #include "widgets/rejilla_datos.h"
 
+#include "widgets/cajas.h"
 #include "widgets/textos.h"
 
 #include <QAbstractItemDelegate>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -432,6 +434,7 @@ void RejillaDatos::setCalculaColorCelda(std::function<QColor(const std::string&,
     p->vistaFija->viewport()->update();
 }
 
+void RejillaDatos::setOrdenCampos(std::vector<std::string> campos) { p->eventos.ordenCampos = std::move(campos); }
 void RejillaDatos::setNuevoRegistro(std::function<void(dbase::Cursor&)> f) { p->eventos.nuevoRegistro = std::move(f); }
 void RejillaDatos::setAntesDeGrabar(std::function<void(dbase::Cursor&)> f) { p->eventos.antesDeGrabar = std::move(f); }
 void RejillaDatos::setTrasGrabar(std::function<void(dbase::Cursor&)> f) { p->eventos.trasGrabar = std::move(f); }
@@ -444,12 +447,37 @@ void RejillaDatos::setAvisoError(std::function<void(const QString&)> f) { p->avi
 void RejillaDatos::aplicaColumnas() {
     const auto& cols = modelo_->columnas();
     const int car = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QFontMetrics letraTitulos = horizontalHeader()->fontMetrics();
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
-        const int ancho = cols[static_cast<std::size_t>(i)].ancho;
+        const auto& c = cols[static_cast<std::size_t>(i)];
+        const int ancho = c.ancho;
+        // The width in characters, and never less than the title needs in the
+        // font in use: a title is not cut.
+        int pixeles = ancho * car + 8;
+        for (const QString& linea : c.titulo.split(QLatin1Char('~')))
+            pixeles = std::max(pixeles, letraTitulos.horizontalAdvance(linea.trimmed()) + 10);
         setColumnHidden(i, ancho <= 0);
-        if (ancho > 0) setColumnWidth(i, ancho * car + 8);
+        if (ancho > 0) setColumnWidth(i, pixeles);
         p->vistaFija->setColumnHidden(i, i >= p->fijas || ancho <= 0);
-        if (i < p->fijas && ancho > 0) p->vistaFija->setColumnWidth(i, ancho * car + 8);
+        if (i < p->fijas && ancho > 0) p->vistaFija->setColumnWidth(i, pixeles);
+    }
+    // A column-group title spans its shown columns: the last of them widens
+    // when together they are too narrow for it.
+    for (int i = 0; i < static_cast<int>(cols.size());) {
+        const QString& grupo = cols[static_cast<std::size_t>(i)].grupo;
+        int fin = i + 1;
+        while (fin < static_cast<int>(cols.size()) && cols[static_cast<std::size_t>(fin)].grupo == grupo) ++fin;
+        if (!grupo.isEmpty()) {
+            int total = 0, ultima = -1;
+            for (int c = i; c < fin; ++c)
+                if (!isColumnHidden(c)) {
+                    total += columnWidth(c);
+                    ultima = c;
+                }
+            const int necesita = letraTitulos.horizontalAdvance(grupo) + 10;
+            if (ultima >= 0 && total < necesita) setColumnWidth(ultima, columnWidth(ultima) + necesita - total);
+        }
+        i = fin;
     }
     // The title height follows the lines and the group band.
     horizontalHeader()->updateGeometry();
@@ -572,10 +600,15 @@ bool RejillaDatos::pregunta(const QString& texto) {
 
 void RejillaDatos::avisa(const QString& texto) {
     ++p->dialogoPropio;
-    if (p->avisoError)
+    if (p->avisoError) {
         p->avisoError(texto);
-    else
-        QMessageBox::warning(this, QString::fromUtf8(textos::TituloError), texto);
+    } else {
+        // As the application's default display of an error: the error icon
+        // under the program's title.
+        QMessageBox caja(QMessageBox::Critical, QApplication::applicationName(), texto, QMessageBox::Ok, this);
+        AnchoParaTitulo(caja);
+        caja.exec();
+    }
     --p->dialogoPropio;
 }
 
@@ -605,6 +638,17 @@ void RejillaDatos::sincronizaFila() {
     p->volviendo = false;
 }
 
+QSize RejillaDatos::tamanoPara(int filas) const {
+    // Also before the grid is first shown and laid out: hints, not geometry.
+    int ancho = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (!verticalHeader()->isHidden()) ancho += verticalHeader()->sizeHint().width();
+    for (int c = 0; c < modelo_->columnCount(); ++c)
+        if (!isColumnHidden(c)) ancho += columnWidth(c);
+    const int titulos = std::max(horizontalHeader()->minimumHeight(), horizontalHeader()->sizeHint().height());
+    const int alto = 2 * frameWidth() + titulos + std::max(filas, 1) * verticalHeader()->defaultSectionSize();
+    return {ancho, alto};
+}
+
 void RejillaDatos::siguienteCelda() {
     const QModelIndex actual = currentIndex();
     if (!actual.isValid()) return;
@@ -614,10 +658,18 @@ void RejillaDatos::siguienteCelda() {
     if (col >= modelo_->columnCount()) {
         if (fila + 1 >= modelo_->rowCount()) return;
         ++fila;
-        col = 0;
-        while (col < modelo_->columnCount() && isColumnHidden(col)) ++col;
+        // The first cell of the next row that can be written in (the first
+        // shown one in a grid where none can).
+        col = -1;
+        for (int c = 0; c < modelo_->columnCount() && col < 0; ++c)
+            if (!isColumnHidden(c) && (modelo_->flags(modelo_->index(fila, c)) & Qt::ItemIsEditable)) col = c;
+        for (int c = 0; c < modelo_->columnCount() && col < 0; ++c)
+            if (!isColumnHidden(c)) col = c;
+        if (col < 0) return;
     }
-    setCurrentIndex(modelo_->index(fila, col));
+    const QModelIndex siguiente = modelo_->index(fila, col);
+    setCurrentIndex(siguiente);
+    if (currentIndex() == siguiente) scrollTo(siguiente);
 }
 
 // ---- events -----------------------------------------------------------------
@@ -722,6 +774,14 @@ bool RejillaDatos::manejaTecla(QKeyEvent* e) {
         break;
     }
     return false;
+}
+
+bool RejillaDatos::event(QEvent* event) {
+    const bool r = QTableView::event(event);
+    // Widths and title heights follow the letters finally in use.
+    const auto t = event->type();
+    if (t == QEvent::Polish || t == QEvent::FontChange || t == QEvent::StyleChange) aplicaColumnas();
+    return r;
 }
 
 void RejillaDatos::keyPressEvent(QKeyEvent* event) {

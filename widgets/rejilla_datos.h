@@ -175,12 +175,14 @@ public:
 
     // ---- table handlers (shared with the line menu through eventos_tabla.h)
     void setNuevoRegistro(std::function<void(dbase::Cursor&)> f);
+    void setOrdenCampos(std::vector<std::string> campos);  // see EventosTabla::ordenCampos
     void setAntesDeGrabar(std::function<void(dbase::Cursor&)> f);
     void setTrasGrabar(std::function<void(dbase::Cursor&)> f);
     void setCampoCambiado(std::function<void(dbase::Cursor&, const std::string&)> f);
 
     // How the grid asks and tells (replaceable for tests). Defaults: modal
-    // boxes with "&OK" / "Cancelar" buttons; errors in a warning box.
+    // boxes with "&OK" / "Cancelar" buttons; errors in an error box under
+    // the program's title.
     void setPregunta(std::function<bool(const QString&)> f);
     void setAvisoError(std::function<void(const QString&)> f);
 
@@ -202,6 +204,10 @@ public:
 
     ModeloTabla* modelo() const { return modelo_; }
 
+    // The size that shows every column whole, the titles and `filas` rows,
+    // in the font in use (frame and a vertical scroll bar included).
+    QSize tamanoPara(int filas) const;
+
     // Moves to the next visible cell, and from the end of a row to the first
     // cell of the next row (what Enter does).
     void siguienteCelda();
@@ -218,6 +224,7 @@ signals:
     void tituloPulsado(const QString& campo);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -79,6 +79,14 @@ TAlumForm::TAlumForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas)
     connect(DBGridAlum, &widgets::RejillaDatos::tituloPulsado, this, &TAlumForm::DBGridAlumTitleButtonClick);
     widgets::EventosTabla ev;
     ev.nuevoRegistro = [this](dbase::Cursor&) { logica_->nuevoRegistro(); };
+    // The window's table lists ANULAR last, after the slots: so does the
+    // deposit of a deleted student.
+    ev.ordenCampos = {"N", "EXPED", "NOMBRE", "GRUPO", "TNC", "OPCION", "REPITE"};
+    for (int n = 1; n <= 20; ++n) {
+        ev.ordenCampos.push_back("ASIG" + std::to_string(n));
+        ev.ordenCampos.push_back("DIV" + std::to_string(n));
+    }
+    ev.ordenCampos.push_back("ANULAR");
     enlaza(DBGridAlum, logica_->tabla(), ev);
 
     auto* pie = panel(this);

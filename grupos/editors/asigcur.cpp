@@ -4,9 +4,12 @@
 #include "grupos/shell/estado.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vorazo {
 
@@ -38,6 +41,33 @@ QWidget* conTitulo(QWidget* padre, const QString& titulo, QWidget* rejilla) {
 
 }  // namespace
 
+// The handler's whole work at once: the edited row is posted, every optional
+// row of its block set and posted, and the grid back on the row showing them.
+void TAsigCurForm::propagaBloque(const std::string& campo) {
+    Protege([&] {
+        widgets::RejillaDatos* r = DBGridAsigCurOpt;
+        dbase::Cursor& t = logica_->tabla(editores::Optativa);
+        if (!r->terminaEdicion()) return;
+        if (t.isEmpty()) return;
+        const dbase::Cursor::Bookmark marca = t.bookmark();
+        struct Suelta {
+            widgets::RejillaDatos* r;
+            dbase::Cursor& t;
+            dbase::Cursor::Bookmark marca;
+            ~Suelta() {
+                t.gotoBookmark(marca);
+                r->reanuda();
+                r->refresca();
+            }
+        } suelta{r, t, marca};
+        r->suspende();
+        if (campo == "CUENTA")
+            logica_->cambiaCuenta(t.getBool("CUENTA"));
+        else
+            logica_->cambiaNasalum(static_cast<int>(t.getInt("NASALUM")));
+    });
+}
+
 TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas)
     : VentanaLista(owner, estado, menuLineas, 2005) {
     resize(752, 603);
@@ -56,8 +86,16 @@ TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuL
         if (tipo == editores::Optativa) {
             // Only the optional subjects carry their block's settings.
             ev.campoCambiado = [this](dbase::Cursor& c, const std::string& campo) {
-                if (campo == "CUENTA") logica_->cambiaCuenta(c.getBool("CUENTA"));
-                else if (campo == "NASALUM") logica_->cambiaNasalum(static_cast<int>(c.getInt("NASALUM")));
+                if (campo != "CUENTA" && campo != "NASALUM") return;
+                if (c.getInt("BLOPT") == 0) {
+                    // The change stays on this row, posted when the row is left.
+                    if (campo == "CUENTA") logica_->cambiaCuenta(c.getBool("CUENTA"));
+                    else logica_->cambiaNasalum(static_cast<int>(c.getInt("NASALUM")));
+                    return;
+                }
+                // The grid is still inside the edit that reports the change:
+                // the block's work runs as soon as it is done.
+                QMetaObject::invokeMethod(this, [this, campo] { propagaBloque(campo); }, Qt::QueuedConnection);
             };
         }
         enlaza(r, logica_->tabla(tipo), ev);
@@ -110,7 +148,8 @@ TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuL
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(divisor(conTitulo(this, "Asignaturas optativas", DBGridAsigCurOpt), 606, SplitVert), 1);
+    SplitNomAsg = divisor(conTitulo(this, "Asignaturas optativas", DBGridAsigCurOpt), 606, SplitVert);
+    l->addWidget(SplitNomAsg, 1);
     l->addWidget(RichEdit1);
     AsigCurForm = this;
 }
@@ -125,6 +164,20 @@ void TAsigCurForm::FormActivate() {
     if (auto n = logica_->leeGruposCurso()) {
         for (int g = 1; g <= 30; ++g)
             DBGridAsigCurOpt->setAnchoColumna("NMAXAL" + std::to_string(g), g <= *n ? 3 : -1);
+    }
+    if (!anchoPuesto_) {
+        // At first the window is as wide as the optional subjects' columns of
+        // the course's groups need, beside the other two lists (the design's
+        // width is a floor), within the screen.
+        anchoPuesto_ = true;
+        ensurePolished();
+        const int izquierda = DBGridAsigCurOpt->tamanoPara(1).width();
+        const int derecha = std::max({DBGridAsigCurCom->tamanoPara(1).width(), DBGridAsigCurNoUs->tamanoPara(1).width(),
+                                      SplitVert->minimumSizeHint().width()});
+        int ancho = std::max(width(), izquierda + derecha + SplitNomAsg->handleWidth());
+        if (const QScreen* s = screen()) ancho = std::min(ancho, s->geometry().width());
+        resize(ancho, height());
+        SplitNomAsg->setSizes({ancho - derecha - SplitNomAsg->handleWidth(), derecha});
     }
     coloca(false, false);
 }

@@ -22,6 +22,7 @@ public:
     widgets::RejillaDatos* DBGridAsigCurCom = nullptr;
     widgets::RejillaDatos* DBGridAsigCurNoUs = nullptr;
     QSplitter* SplitVert = nullptr;
+    QSplitter* SplitNomAsg = nullptr;
     QTextEdit* RichEdit1 = nullptr;
     dbase::Cursor& TAsigCurOpt() { return logica_->optativas(); }
     dbase::Cursor& TAsigCurCom() { return logica_->comunes(); }
@@ -33,6 +34,8 @@ protected:
     void FormClose() override;
 
 private:
+    void propagaBloque(const std::string& campo);
+    bool anchoPuesto_ = false;
     std::unique_ptr<editores::LogicaAsigCur> logica_;
 };
 

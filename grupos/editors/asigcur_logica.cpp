@@ -184,18 +184,21 @@ void LogicaAsigCur::propaga(const std::function<void(dbase::Cursor&)>& asigna) {
     dbase::Cursor& a = *opt_;
     const bool editando = a.state() != dbase::Cursor::State::Browse;
     if (!editando && a.isEmpty()) return;
-    // The row being edited keeps the new value in its buffer until it is
-    // posted; a row in browse state is written at once.
+    const long long bloque = a.getInt("BLOPT");
+    // Without a block the row being edited keeps the new value in its buffer
+    // until it is posted. With a block all is done at once: the edited row
+    // is posted, then every other row of the block.
     if (editando) {
         asigna(a);
+        if (bloque == 0) return;
+        widgets::grabaFila(a);
     } else {
         a.edit();
         asigna(a);
-        a.post();
+        widgets::grabaFila(a);
     }
-    const long long bloque = a.getInt("BLOPT");
     if (bloque == 0) return;
-    const std::uint32_t propia = a.state() == dbase::Cursor::State::Insert ? 0 : a.recNo();
+    const std::uint32_t propia = a.recNo();
 
     dbase::Cursor otras(dir_, "asigcur");
     otras.setTag("");

@@ -1,6 +1,8 @@
 #include "grupos/editors/informe.h"
 
 #include "grupos/shell/aplicacion.h"
+#include "widgets/colocacion.h"
+#include "widgets/teclado.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -128,9 +130,11 @@ int Informe::previsualiza(QWidget* owner) const {
     QPrintPreviewDialog vista(&impresora, owner);
     vista.setWindowTitle(QStringLiteral("Vista previa: ") + nombre);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect g = s->availableGeometry();
-        vista.resize(g.width() * 3 / 4, g.height() * 9 / 10);
+        // Below the main window's toolbar, like the step windows.
+        const QRect g = s->geometry();
+        widgets::ColocaVentana(&vista, QRect(g.left(), g.top() + 60, g.width() * 3 / 4, std::max(200, g.height() - 85)));
     }
+    widgets::TecladoWindows(&vista);
     QObject::connect(&vista, &QPrintPreviewDialog::paintRequested, &vista, [this](QPrinter* p) { pinta(*p); });
     return vorazo::EjecutaModal(vista);
 }

@@ -3,7 +3,10 @@
 #include "grupos/shell/estado.h"
 
 #include <QVBoxLayout>
+#include <QScreen>
 #include <QSplitter>
+
+#include <algorithm>
 
 namespace vorazo {
 
@@ -34,12 +37,27 @@ VentanaListaSimple::VentanaListaSimple(QWidget* owner, EstadoAsistente& estado, 
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(divisor(rejilla_, d.ancho - 40), 1);
+    divisor_ = divisor(rejilla_, d.ancho - 40);
+    l->addWidget(divisor_, 1);
 }
 
 VentanaListaSimple::~VentanaListaSimple() { sueltaRejillas(); }
 
-void VentanaListaSimple::FormActivate() { coloca(false, false); }
+void VentanaListaSimple::FormActivate() {
+    if (!anchoPuesto_) {
+        // At first as wide as every column of the list needs beside the empty
+        // section (the design's width is a floor), within the screen.
+        anchoPuesto_ = true;
+        ensurePolished();
+        constexpr int kDerecha = 40;
+        const int rejilla = rejilla_->tamanoPara(1).width();
+        int ancho = std::max(width(), rejilla + kDerecha + divisor_->handleWidth());
+        if (const QScreen* s = screen()) ancho = std::min(ancho, s->geometry().width());
+        resize(ancho, height());
+        divisor_->setSizes({ancho - kDerecha - divisor_->handleWidth(), kDerecha});
+    }
+    coloca(false, false);
+}
 
 void VentanaListaSimple::FormClose() { terminaEdiciones(); }
 

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QSplitter;
+
 namespace vorazo {
 
 namespace editores {
@@ -34,6 +36,8 @@ protected:
     void FormClose() override;
 
     widgets::RejillaDatos* rejilla_ = nullptr;
+    QSplitter* divisor_ = nullptr;
+    bool anchoPuesto_ = false;
     std::unique_ptr<LogicaLista> logica_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "grupos/shell/colores.h"
 #include "widgets/panel_gradiente.h"
+#include "widgets/teclado.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -62,6 +63,7 @@ TSelecListadosForm::TSelecListadosForm(QWidget* owner) : QDialog(owner) {
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
+    widgets::TecladoWindows(this);
     SelecListadosForm = this;
 }
 

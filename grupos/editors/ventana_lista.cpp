@@ -2,6 +2,8 @@
 
 #include "grupos/shell/estado.h"
 #include "grupos/shell/menu_lineas.h"
+#include "widgets/colocacion.h"
+#include "widgets/teclado.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -23,7 +25,9 @@ widgets::ColumnaRejilla columna(std::string campo, int ancho, QString titulo, QS
 }
 
 VentanaLista::VentanaLista(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas, int contextoAyuda)
-    : QWidget(owner, Qt::Window), estado_(estado), menu_(menuLineas), contextoAyuda_(contextoAyuda) {}
+    : QWidget(owner, Qt::Window), estado_(estado), menu_(menuLineas), contextoAyuda_(contextoAyuda) {
+    widgets::TecladoWindows(this);
+}
 
 VentanaLista::~VentanaLista() { sueltaRejillas(); }
 
@@ -53,6 +57,7 @@ void VentanaLista::enlaza(widgets::RejillaDatos* rejilla, dbase::Cursor& tabla, 
     if (ev.antesDeGrabar) rejilla->setAntesDeGrabar(ev.antesDeGrabar);
     if (ev.trasGrabar) rejilla->setTrasGrabar(ev.trasGrabar);
     if (ev.campoCambiado) rejilla->setCampoCambiado(ev.campoCambiado);
+    if (!ev.ordenCampos.empty()) rejilla->setOrdenCampos(ev.ordenCampos);
     rejilla->setCursor(&tabla);
 }
 
@@ -85,10 +90,17 @@ QTextEdit* VentanaLista::textoAyuda(QWidget* padre, const QStringList& lineas) {
 void VentanaLista::coloca(bool alturaDiseno, bool anchoPantalla) {
     const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect r = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
-    const int alto = alturaDiseno ? height() : r.height() - 85;
-    const int ancho = anchoPantalla ? r.width() : width();
-    move(r.left(), r.top() + 60);
-    resize(ancho, std::max(alto, 100));
+    // Sizes of the whole window, title bar included; the design size is of
+    // the client area.
+    const QMargins m = widgets::MarcoDe(this);
+    const int alto = alturaDiseno ? height() + m.top() + m.bottom() : r.height() - 85;
+    const int ancho = anchoPantalla ? r.width() : width() + m.left() + m.right();
+    // Below the toolbar, also when the window manager's title bar makes it
+    // taller than its 61 pixels.
+    int arriba = r.top() + 60;
+    if (const QWidget* barra = parentWidget(); barra && barra->isVisible())
+        arriba = std::max(arriba, barra->frameGeometry().bottom());
+    widgets::ColocaVentana(this, QRect(r.left(), arriba, ancho, std::max(alto, 100)));
 }
 
 void VentanaLista::terminaEdiciones() {

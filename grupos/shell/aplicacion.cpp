@@ -1,6 +1,7 @@
 #include "grupos/shell/aplicacion.h"
 
 #include "dbase/dbase.h"
+#include "widgets/cajas.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -81,8 +82,10 @@ void MuestraExcepcion(std::exception_ptr e) {
         std::fprintf(stderr, "%s\n", texto.c_str());
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
-                          QString::fromStdString(texto));
+    QMessageBox caja(QMessageBox::Critical, QApplication::applicationName(), QString::fromStdString(texto),
+                     QMessageBox::Ok, QApplication::activeWindow());
+    widgets::AnchoParaTitulo(caja);
+    caja.exec();
 }
 
 void PonPresentadorErrores(std::function<void(const std::string&)> p) { presentador() = std::move(p); }

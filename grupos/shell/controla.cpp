@@ -14,7 +14,9 @@
 #include "grupos/shell/menu_lineas.h"
 #include "grupos/shell/salvar.h"
 #include "grupos/types/tipos.h"
+#include "widgets/colocacion.h"
 #include "widgets/panel_gradiente.h"
+#include "widgets/teclado.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -57,8 +59,9 @@ public:
         texto->setAlignment(Qt::AlignCenter);
         capa->addWidget(texto);
         int alto = 400;
-        if (QScreen* s = QGuiApplication::primaryScreen()) alto = std::max(200, s->availableGeometry().height() - 85);
-        setGeometry(0, 60, 600, alto);
+        if (QScreen* s = QGuiApplication::primaryScreen()) alto = std::max(200, s->geometry().height() - 85);
+        widgets::ColocaVentana(this, QRect(0, 60, 600, alto));
+        widgets::TecladoWindows(this);
     }
 };
 
@@ -86,6 +89,7 @@ TControlaForm::TControlaForm(QWidget* parent)
     creaComponentes();
     creaMenuPasos();
     FormCreate();
+    widgets::TecladoWindows(this);
 }
 
 TControlaForm::~TControlaForm() {
@@ -183,7 +187,9 @@ bool TControlaForm::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void TControlaForm::FormActivate() { move(0, 0); }
+// Back to the top left corner; the height is asked for again, now that the
+// window manager's decorations are known.
+void TControlaForm::FormActivate() { ponAlturaExterior(bienvenida_ ? kAltoBienvenida : kAltoBarra); }
 
 void TControlaForm::closeEvent(QCloseEvent* e) {
     // Leaving the current step first runs its window's closing handler, so
@@ -202,10 +208,11 @@ int TControlaForm::MemInsuf(const char* lugar) {
 // ---- Layouts ---------------------------------------------------------------
 
 void TControlaForm::ponAlturaExterior(int alto) {
-    // The heights are those of the whole window, title bar included.
-    const int marco = isVisible() ? std::max(0, frameGeometry().height() - geometry().height()) : 0;
-    const int ancho = isVisible() ? std::max(0, frameGeometry().width() - geometry().width()) : 0;
-    resize(kAncho - ancho, std::max(alto - marco, 28));
+    // The heights are those of the whole window, title bar included; the
+    // buttons stay whole under a taller title bar.
+    const QMargins m = widgets::MarcoDe(this);
+    alto = std::max(alto, m.top() + m.bottom() + BSiguiente->y() + BSiguiente->height() + 2);
+    widgets::ColocaVentana(this, QRect(0, 0, kAncho, alto));
 }
 
 void TControlaForm::PonBienvenida() {
@@ -214,7 +221,6 @@ void TControlaForm::PonBienvenida() {
     LabVersion->show();
     RichEdit1->show();
     for (QPushButton* b : {BAnterior, BSiguiente, BIrA, BAyuda, BSalir}) b->move(b->x(), kTopBotonesBienvenida);
-    move(0, 0);
     ponAlturaExterior(kAltoBienvenida);
 }
 
@@ -224,7 +230,6 @@ void TControlaForm::PonBarra() {
     LabVersion->hide();
     RichEdit1->hide();
     for (QPushButton* b : {BAnterior, BSiguiente, BIrA, BAyuda, BSalir}) b->move(b->x(), kTopBotonesBarra);
-    move(0, 0);
     ponAlturaExterior(kAltoBarra);
     raise();
 }

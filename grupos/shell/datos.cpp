@@ -7,7 +7,9 @@
 #include "grupos/shell/colores.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/importar.h"
+#include "widgets/colocacion.h"
 #include "widgets/panel_gradiente.h"
+#include "widgets/teclado.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -17,7 +19,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace vorazo {
 
@@ -52,18 +57,32 @@ widgets::PanelGradiente* fondo(QWidget* padre, unsigned fin) {
     return f;
 }
 
-// A caption wider than its button is drawn in a smaller letter, never cut.
-void ajustaLetra(QPushButton* b) {
-    QFont f = b->font();
-    const QString texto = b->text().remove(QLatin1Char('&'));
-    const bool pixeles = f.pixelSize() > 0;
-    for (int i = 0; i < 8 && QFontMetrics(f).horizontalAdvance(texto) > b->width() - 16; ++i) {
-        if (pixeles)
-            f.setPixelSize(f.pixelSize() - 1);
-        else
-            f.setPointSizeF(f.pointSizeF() - 0.5);
+// The help text's box grows to show its text whole in the font in use (the
+// given size is a floor); returns how much it grew.
+int creceParaSuTexto(QTextEdit* t) {
+    t->ensurePolished();
+    const int marco = 2 * t->frameWidth();
+    t->document()->setTextWidth(t->width() - marco);
+    const int alto = static_cast<int>(std::ceil(t->document()->size().height())) + marco;
+    if (alto <= t->height()) return 0;
+    const int crece = alto - t->height();
+    t->resize(t->width(), alto);
+    return crece;
+}
+
+// Buttons side by side from `x`, each as wide as its caption needs in the
+// font in use and never narrower than given (the given widths are a floor);
+// returns the right edge of the last one.
+int colocaEnFila(int x, int hueco, const std::vector<std::pair<QPushButton*, int>>& botones) {
+    int derecha = x;
+    for (const auto& [b, minimo] : botones) {
+        b->ensurePolished();
+        const int ancho = std::max(minimo, b->sizeHint().width());
+        b->setGeometry(x, b->y(), ancho, b->height());
+        derecha = x + ancho;
+        x = derecha + hueco;
     }
-    b->setFont(f);
+    return derecha;
 }
 
 // Closes the dialog with OK when the handler ends, however it ends.
@@ -96,9 +115,14 @@ TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& di
                                      QStringLiteral("Si no aparece ninguna, debe salir de esta pantalla e importar datos."),
                                      QString()});
     RichEdit1->setGeometry(9, 160, 377, 57);
+    if (const int crece = creceParaSuTexto(RichEdit1)) {
+        resize(402, 263 + crece);
+        Draw3D1->setGeometry(0, 0, 402, 263 + crece);
+    }
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BOKClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::TecladoWindows(this);
 }
 
 void TSelecDatosForm::BOKClick() { accept(); }
@@ -112,6 +136,7 @@ TDatosForm::TDatosForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
     Draw3D1->setGeometry(0, 0, 315, 183);
     BSelec = new QPushButton(QStringLiteral("&Seleccionar datos"), Draw3D1);
     BSelec->setGeometry(8, 8, 95, 50);
+    BSelec->setDefault(true);  // the OK kind: Enter presses it when the focus is on no other button
     BImportar = new QPushButton(QStringLiteral("&Importar datos"), Draw3D1);
     BImportar->setGeometry(112, 8, 95, 50);
     BSalir = new QPushButton(QStringLiteral("&Cancelar"), Draw3D1);
@@ -122,12 +147,15 @@ TDatosForm::TDatosForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
                                      QStringLiteral("\"Importar datos\"."),
                                      QStringLiteral("Cuando haya usado una de las dos opciones, en la barra del "),
                                      QStringLiteral("título aparecerá el nombre de la carpeta actual.")});
-    RichEdit1->setGeometry(5, 70, 305, 97);
-    ajustaLetra(BSelec);
-    ajustaLetra(BImportar);
+    const int ancho = std::max(315, colocaEnFila(8, 9, {{BSelec, 95}, {BImportar, 95}, {BSalir, 95}}) + 5);
+    RichEdit1->setGeometry(5, 70, ancho - 10, 97);
+    const int alto = 183 + creceParaSuTexto(RichEdit1);
+    setFixedSize(ancho, alto);
+    Draw3D1->setGeometry(0, 0, ancho, alto);
     connect(BSelec, &QPushButton::clicked, this, [this] { Protege([this] { BSelecClick(); }); });
     connect(BImportar, &QPushButton::clicked, this, [this] { Protege([this] { BImportarClick(); }); });
     connect(BSalir, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::TecladoWindows(this);
 }
 
 bool TDatosForm::event(QEvent* e) {
@@ -136,7 +164,7 @@ bool TDatosForm::event(QEvent* e) {
 }
 
 void TDatosForm::FormActivate() {
-    move(50, 100);
+    widgets::ColocaVentana(this, QPoint(50, 100));
     setWindowTitle(QString::fromStdString(TituloDatos(estado_)));
 }
 
@@ -159,8 +187,9 @@ void TDatosForm::BImportarClick() {
     // The import re-opens the connection, and may empty the open folder.
     estado_.TablaDeposito.reset();
     estado_.TablaActual = nullptr;
-    if (ImportarDatos(estado_, dialogos_))
+    ImportarDatos(estado_, dialogos_, [this] {
         setWindowTitle(QString::fromStdString("Datos [" + estado_.RutaDatos + "] " + estado_.CursoSel));
+    });
 }
 
 }  // namespace vorazo

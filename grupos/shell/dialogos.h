@@ -10,7 +10,7 @@ namespace vorazo {
 class Dialogos {
 public:
     virtual ~Dialogos() = default;
-    // Modal Yes/No box captioned "Atención" with a warning icon: true for Yes.
+    // Modal box captioned "Atención" with OK and Cancel and no icon: true for OK.
     virtual bool confirma(const std::string& texto) = 0;
     // Modal box captioned "Atención" with an OK button.
     virtual void atencion(const std::string& texto) = 0;

@@ -1,5 +1,7 @@
 #include "grupos/shell/dialogos_qt.h"
 
+#include "widgets/cajas.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -19,12 +21,11 @@ QWidget* DialogosQt::ventana() const {
 }
 
 bool DialogosQt::confirma(const std::string& texto) {
-    QMessageBox caja(QMessageBox::Warning, kAtencion, QString::fromStdString(texto),
-                     QMessageBox::Yes | QMessageBox::No, ventana());
-    caja.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
-    caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    caja.setDefaultButton(QMessageBox::Yes);
-    return caja.exec() == QMessageBox::Yes;
+    QMessageBox caja(QMessageBox::NoIcon, kAtencion, QString::fromStdString(texto),
+                     QMessageBox::Ok | QMessageBox::Cancel, ventana());
+    caja.setDefaultButton(QMessageBox::Ok);
+    widgets::AnchoParaTitulo(caja);
+    return caja.exec() == QMessageBox::Ok;
 }
 
 Dialogos::SiNoCancelar DialogosQt::preguntaSiNoCancelar(const std::string& texto) {
@@ -44,26 +45,34 @@ Dialogos::SiNoCancelar DialogosQt::preguntaSiNoCancelar(const std::string& texto
 
 void DialogosQt::atencion(const std::string& texto) {
     QMessageBox caja(QMessageBox::NoIcon, kAtencion, QString::fromStdString(texto), QMessageBox::Ok, ventana());
+    widgets::AnchoParaTitulo(caja);
     caja.exec();
 }
 
 void DialogosQt::mensaje(const std::string& texto) {
     QMessageBox caja(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(texto),
                      QMessageBox::Ok, ventana());
+    widgets::AnchoParaTitulo(caja);
     caja.exec();
 }
 
 std::optional<std::string> DialogosQt::pideTexto(const std::string& titulo, const std::string& etiqueta,
                                                  const std::string& inicial) {
-    bool ok = false;
-    const QString r = QInputDialog::getText(ventana(), QString::fromStdString(titulo), QString::fromStdString(etiqueta),
-                                            QLineEdit::Normal, QString::fromStdString(inicial), &ok);
-    if (!ok) return std::nullopt;
-    return r.toStdString();
+    QInputDialog caja(ventana());
+    caja.setInputMode(QInputDialog::TextInput);
+    caja.setWindowTitle(QString::fromStdString(titulo));
+    caja.setLabelText(QString::fromStdString(etiqueta));
+    caja.setTextValue(QString::fromStdString(inicial));
+    widgets::AnchoParaTitulo(caja);
+    if (caja.exec() != QDialog::Accepted) return std::nullopt;
+    return caja.textValue().toStdString();
 }
 
 void DialogosQt::error(const std::string& texto) {
-    QMessageBox::critical(ventana(), QApplication::applicationName(), QString::fromStdString(texto));
+    QMessageBox caja(QMessageBox::Critical, QApplication::applicationName(), QString::fromStdString(texto),
+                     QMessageBox::Ok, ventana());
+    widgets::AnchoParaTitulo(caja);
+    caja.exec();
 }
 
 }  // namespace vorazo

@@ -1,6 +1,7 @@
 #include "grupos/shell/espera.h"
 
 #include "grupos/shell/colores.h"
+#include "widgets/colocacion.h"
 #include "widgets/panel_gradiente.h"
 
 #include <QGuiApplication>
@@ -24,8 +25,9 @@ TEsperaForm::TEsperaForm(QWidget* owner) : QDialog(owner) {
     Texto->setAlignment(Qt::AlignCenter);
     Texto->setAttribute(Qt::WA_TranslucentBackground);
     if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
-        const QRect r = pantalla->geometry();
-        move(r.center() - QPoint(237 / 2, 51 / 2));
+        // The whole window, title bar included, at the centre.
+        const QSize exterior = size().grownBy(widgets::MarcoDe(this));
+        widgets::ColocaVentana(this, pantalla->geometry().center() - QPoint(exterior.width() / 2, exterior.height() / 2));
     }
 }
 

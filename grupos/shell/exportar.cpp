@@ -7,6 +7,7 @@
 #include "grupos/shell/intercambio.h"
 #include "grupos/shell/regenera_grupos.h"
 #include "widgets/panel_gradiente.h"
+#include "widgets/teclado.h"
 
 #include <QPushButton>
 #include <QTextEdit>
@@ -255,6 +256,7 @@ TExportarForm::TExportarForm(QWidget* owner, EstadoAsistente& estado, Dialogos& 
     BCancelar->setGeometry(202, 136, 90, 28);
     BCancelar->setAutoDefault(false);
     connect(BCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::TecladoWindows(this);
 }
 
 void TExportarForm::BOKClick() {

@@ -179,7 +179,7 @@ std::optional<fs::path> CarpetaDentroDe(const fs::path& dirPrograma, const std::
     return carpeta;
 }
 
-bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos) {
+bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos, const std::function<void()>& alTerminar) {
     const std::string propuesto = "Nueva Carpeta";
     // The box answers Cancel with the proposed name, and the import goes on with it.
     const auto respuesta = dialogos.pideTexto("Alojar los datos en carpeta ...", "Nombre de la carpeta:", propuesto);
@@ -216,6 +216,7 @@ bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos) {
     estado.TablaActual = nullptr;
     estado.DirDatos = *carpeta;
     estado.RutaDatos = (*carpeta / "").string();
+    if (alTerminar) alTerminar();
     dialogos.mensaje("Proceso terminado");
     return true;
 }

@@ -5,6 +5,7 @@
 #include "grupos/shell/estado.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,9 @@ namespace vorazo {
 // A failure (a missing exchange table or field, a damaged table, a full
 // disk, a table in use) is thrown as dbase::Error and changes nothing: neither
 // the target folder nor the assistant state.
-bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos);
+// `alTerminar` runs once the new folder is in RutaDatos, before "Proceso
+// terminado" is shown (the data dialog shows the folder in its caption).
+bool ImportarDatos(EstadoAsistente& estado, Dialogos& dialogos, const std::function<void()>& alTerminar = {});
 
 // Checks, before anything is read into a data folder, every exchange table the
 // import reads: a required one that is missing, a damaged one (see

@@ -1,11 +1,13 @@
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/controla.h"
+#include "widgets/traducciones.h"
 
 #include <QMessageBox>
 
 int main(int argc, char** argv) {
     vorazo::AplicacionVorazo app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Organizador de grupos"));
+    widgets::CargaTraduccionesQt(app);
     try {
         auto* ventana = new vorazo::TControlaForm;
         QObject::connect(ventana, &vorazo::TControlaForm::cerrada, &app, &QCoreApplication::quit,

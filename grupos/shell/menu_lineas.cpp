@@ -23,35 +23,40 @@ int lineaActual(dbase::Cursor& t) {
     return static_cast<int>(t.getInt("N"));
 }
 
-// Copies the current row of `de` into the row being written in `a`, field by
-// field in position order. Date fields cannot be written and are left blank.
-void copiaFila(const dbase::Cursor& de, dbase::Cursor& a) {
-    const auto& origen = de.fields();
-    const auto& destino = a.fields();
-    for (std::size_t i = 0; i < origen.size() && i < destino.size(); ++i) {
-        const auto& f = origen[i];
-        const auto& g = destino[i];
-        switch (f.type) {
-        case dbase::FieldType::Character:
-        case dbase::FieldType::Memo:
-            a.setString(g.name, de.getString(f.name));
-            break;
-        case dbase::FieldType::Numeric:
-        case dbase::FieldType::Float:
-            if (de.isBlank(f.name))
-                a.setBlank(g.name);
-            else if (f.decimals == 0)
-                a.setInt(g.name, de.getInt(f.name));
-            else
-                a.setDouble(g.name, de.getDouble(f.name));
-            break;
-        case dbase::FieldType::Logical:
-            a.setBool(g.name, de.getBool(f.name));
-            break;
-        case dbase::FieldType::Date:
-            break;
-        }
+// One value of the current row of `de` into the row being written in `a`.
+// Date fields cannot be written and are left blank (no list has one).
+void copiaCampo(const dbase::Cursor& de, const std::string& campoDe, dbase::Cursor& a, const std::string& campoA,
+                const dbase::FieldDef& f) {
+    switch (f.type) {
+    case dbase::FieldType::Character:
+    case dbase::FieldType::Memo:
+        a.setString(campoA, de.getString(campoDe));
+        break;
+    case dbase::FieldType::Numeric:
+    case dbase::FieldType::Float:
+        if (de.isBlank(campoDe))
+            a.setBlank(campoA);
+        else if (f.decimals == 0)
+            a.setInt(campoA, de.getInt(campoDe));
+        else
+            a.setDouble(campoA, de.getDouble(campoDe));
+        break;
+    case dbase::FieldType::Logical:
+        a.setBool(campoA, de.getBool(campoDe));
+        break;
+    case dbase::FieldType::Date:
+        break;
     }
+}
+
+// Copies the current row of `de` into the row being written in `a`, field by
+// field in position order (each table's fields in the order its window lists
+// them).
+void copiaFila(const dbase::Cursor& de, dbase::Cursor& a) {
+    const auto origen = widgets::camposEnOrden(de);
+    const auto destino = widgets::camposEnOrden(a);
+    for (std::size_t i = 0; i < origen.size() && i < destino.size(); ++i)
+        copiaCampo(de, origen[i].name, a, destino[i].name, origen[i]);
 }
 
 std::filesystem::path carpetaDe(const dbase::Cursor& t) { return t.path().parent_path(); }
@@ -74,7 +79,7 @@ bool preparaTabla(EstadoAsistente& estado) {
 }  // namespace
 
 bool DepositoDistinto(const dbase::Cursor& tabla, const dbase::Cursor& deposito) {
-    const auto& a = tabla.fields();
+    const auto a = widgets::camposEnOrden(tabla);
     const auto& b = deposito.fields();
     if (a.size() != b.size()) return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -90,7 +95,7 @@ void PreparaDeposito(EstadoAsistente& estado) {
     estado.TablaDeposito.reset();
     // createTable replaces the deposit's files whatever their letter case.
     dbase::TableDef def;
-    for (const auto& f : estado.TablaActual->fields()) {
+    for (const auto& f : widgets::camposEnOrden(*estado.TablaActual)) {
         switch (f.type) {
         case dbase::FieldType::Character:
             def.fields.push_back(dbase::charField(f.name, f.width));
@@ -154,12 +159,44 @@ bool RecuperarLinea(EstadoAsistente& estado) {
     d.edit();
     if (d.hasField("N")) d.setInt("N", estado.NGuardado);
     d.post();
+    if (t.isEmpty()) {
+        widgets::nuevaFila(t);
+        try {
+            copiaFila(d, t);
+            widgets::grabaFila(t);
+        } catch (...) {
+            if (t.state() != dbase::Cursor::State::Browse) t.cancel();
+            throw;
+        }
+        return true;
+    }
+    // The line goes before the one under the cursor, which has the same
+    // number; rows of equal number follow the order of the file. So the line
+    // under the cursor moves to a new row of its own first, and the recovered
+    // line then takes its place in the file.
+    const dbase::Cursor::Bookmark sitio = t.bookmark();
+    dbase::Cursor viejo(carpetaDe(t), t.tableName());
+    if (!viejo.gotoBookmark(sitio)) throw dbase::Error("No se encuentra la línea " + std::to_string(estado.NGuardado));
     widgets::nuevaFila(t);
     try {
-        copiaFila(d, t);
+        for (const auto& f : t.fields()) copiaCampo(viejo, f.name, t, f.name, f);
         widgets::grabaFila(t);
     } catch (...) {
         if (t.state() != dbase::Cursor::State::Browse) t.cancel();
+        t.gotoBookmark(sitio);
+        throw;
+    }
+    const dbase::Cursor::Bookmark copia = t.bookmark();
+    try {
+        if (!t.gotoBookmark(sitio)) throw dbase::Error("No se encuentra la línea " + std::to_string(estado.NGuardado));
+        t.edit();
+        copiaFila(d, t);
+        widgets::grabaFila(t);
+    } catch (...) {
+        // The line under the cursor is still whole in its place: its copy goes.
+        if (t.state() != dbase::Cursor::State::Browse) t.cancel();
+        if (t.gotoBookmark(copia)) t.remove();
+        t.gotoBookmark(sitio);
         throw;
     }
     return true;

@@ -13,6 +13,8 @@ target_link_libraries(dbase_compat PRIVATE dbase)
 # TDbf's checker and appender, compiled from copies in the build folder (the
 # reference folder is read-only and fpc writes its objects beside the source).
 set(_tdbf_tools)
+# The commands below run inside it; only some generators make it on their own.
+file(MAKE_DIRECTORY ${DBASE_COMPAT_DIR})
 if(FPC_EXECUTABLE AND EXISTS ${DBASE_SAMPLES_DIR}/tools/tdbfcheck.pas)
   foreach(_tool tdbfcheck tdbfappend)
     add_custom_command(

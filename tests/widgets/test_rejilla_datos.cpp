@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -243,6 +244,26 @@ TEST_F(Rejilla, EnterAlFinalDeLaFilaPasaALaPrimeraCeldaDeLaSiguiente) {
     rejilla->setAnchoColumna("ABREV", -1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(rejilla->currentIndex().column(), rejilla->modelo()->columnaDe("NOMBRE"));
+}
+
+TEST_F(Rejilla, EnterTrasLaUltimaColumnaVaALaPrimeraCeldaEditableYLaMuestra) {
+    muestra();
+    auto cols = columnas();
+    cols[0].soloLectura = true;  // N, as in the course list
+    rejilla->setColumnas(cols);
+    rejilla->setGeometry(0, 0, 180, 300);  // too narrow for every column
+    irA(0, "HORAS");
+    ASSERT_GT(rejilla->horizontalScrollBar()->value(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(rejilla->currentIndex().row(), 1);
+    EXPECT_EQ(rejilla->currentIndex().column(), rejilla->modelo()->columnaDe("ABREV"));
+    EXPECT_TRUE(rejilla->viewport()->rect().contains(rejilla->visualRect(rejilla->currentIndex())));
+    // Cell by cell along the row, each one in view.
+    for (const char* campo : {"NOMBRE", "ACTIVO", "HORAS"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(rejilla->currentIndex().column(), rejilla->modelo()->columnaDe(campo));
+        EXPECT_TRUE(rejilla->viewport()->rect().intersects(rejilla->visualRect(rejilla->currentIndex()))) << campo;
+    }
 }
 
 TEST_F(Rejilla, FilaNuevaSinTocarSeCancelaYLaEscritaSeGraba) {

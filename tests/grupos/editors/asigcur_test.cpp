@@ -141,7 +141,7 @@ TEST_F(EditorAsigCur, PropagacionDeCuentaYNasalumPorBloque) {
     opt.edit();
     opt.setBool("CUENTA", true);
     widgets::eventosDe(&opt)->campoCambiado(opt, "CUENTA");
-    widgets::grabaFila(opt);
+    EXPECT_EQ(opt.state(), dbase::Cursor::State::Browse);  // the edited row is posted with its block
     EXPECT_EQ(porAsig("CUENTA"), (M{{"A", "T"}, {"B", "T"}, {"C", "F"}, {"D", "F"}, {"E", "F"}}));
     EXPECT_EQ(opt.getString("ASIG"), "A");  // back on the edited row
 

@@ -162,11 +162,25 @@ TEST_F(EditorVentanas, MarcarCuentaEnLaRejillaLaExtiendeAlBloque) {
     auto* m = r->modelo();
     ASSERT_EQ(textos(r, "ASIG"), (QStringList{"A", "B", "C"}));
     ASSERT_TRUE(m->setData(m->index(0, m->columnaDe("CUENTA")), Qt::Checked, Qt::CheckStateRole));
-    ASSERT_TRUE(r->terminaEdicion());
+    QCoreApplication::processEvents();
+    // All at once, without leaving the row: the edited row posted too, the
+    // grid on it and showing the whole block.
+    EXPECT_EQ(w.TAsigCurOpt().state(), dbase::Cursor::State::Browse);
     EXPECT_EQ(columnaBool("asigcur", "CUENTA", "N", {{"TNC", std::string("MESO3")}}),
               (std::vector<bool>{true, true, false}));
-    QCoreApplication::processEvents();
+    EXPECT_EQ(r->currentIndex().row(), 0);
+    EXPECT_EQ(w.TAsigCurOpt().getString("ASIG"), "A");
     EXPECT_EQ(m->data(m->index(1, m->columnaDe("CUENTA")), Qt::CheckStateRole).toInt(), Qt::Checked);
+    // Nothing left to discard: Escape asks nothing and the block stays whole.
+    QStringList preguntas;
+    r->setPregunta([&](const QString& t) {
+        preguntas << t;
+        return true;
+    });
+    QTest::keyClick(r, Qt::Key_Escape);
+    EXPECT_TRUE(preguntas.isEmpty());
+    EXPECT_EQ(columnaBool("asigcur", "CUENTA", "N", {{"TNC", std::string("MESO3")}}),
+              (std::vector<bool>{true, true, false}));
 }
 
 TEST_F(EditorVentanas, LineaInsertadaPorElMenuEnLosAlumnos) {

@@ -115,7 +115,9 @@ TEST_F(MenuLineas, SuprimirYRecuperarEnOtraLinea) {
     ASSERT_TRUE(vorazo::RecuperarLinea(estado));
     EXPECT_EQ(estado.NGuardado, 7);
     EXPECT_EQ(nomasg->state(), dbase::Cursor::State::Browse);
-    EXPECT_EQ(lineas(*nomasg), (std::vector<std::string>{"1:MAT", "2:LEN", "4:FIS", "5:QUI", "6:HIS", "7:GEO", "7:ING"}));
+    // Before the line under the cursor, with its number; the cursor on it.
+    EXPECT_EQ(lineas(*nomasg), (std::vector<std::string>{"1:MAT", "2:LEN", "4:FIS", "5:QUI", "6:HIS", "7:ING", "7:GEO"}));
+    EXPECT_EQ(nomasg->getString("ABREV"), "ING");
     dbase::Cursor c(dir, "nomasg", dbase::OpenMode::ReadOnly);
     c.setFilter({{"ABREV", std::string("ING")}});
     ASSERT_EQ(c.recordCount(), 1u);
@@ -230,6 +232,50 @@ TEST_F(MenuLineas, RecuperarRechazadoPorLaTablaNoDejaFilaAMedias) {
     EXPECT_EQ(nomasg->recordCount(), 6u);
 }
 
+TEST_F(MenuLineas, RecuperarRechazadoEnSuSitioDejaLaLineaBajoElCursorComoEstaba) {
+    irALinea(*nomasg, 2);
+    ASSERT_EQ(vorazo::SuprimirLinea(estado), ResultadoSupresion::Suprimida);
+    irALinea(*nomasg, 5);
+    // The line under the cursor moves to a row of its own; the recovered one is refused.
+    eventos.antesDeGrabar = [](dbase::Cursor& c) {
+        if (c.getString("ABREV") == "LEN") throw dbase::Error("Línea rechazada");
+    };
+    EXPECT_THROW(vorazo::RecuperarLinea(estado), dbase::Error);
+    EXPECT_EQ(nomasg->state(), dbase::Cursor::State::Browse);
+    EXPECT_EQ(lineas(*nomasg), (std::vector<std::string>{"1:MAT", "3:ING", "4:FIS", "5:QUI", "6:HIS", "7:GEO"}));
+    dbase::Cursor c(dir, "nomasg", dbase::OpenMode::ReadOnly);
+    c.setFilter({{"ABREV", std::string("QUI")}});
+    ASSERT_EQ(c.recordCount(), 1u);
+    EXPECT_EQ(c.getString("NOMBRE"), "Química");
+}
+
+TEST_F(MenuLineas, ElDepositoSigueElOrdenDeCamposDeLaVentana) {
+    // Like the students: the window lists MARCA last, the file does not.
+    eventos.ordenCampos = {"N", "ABREV", "NOMBRE", "HORAS", "MARCA"};
+    irALinea(*nomasg, 3);
+    ASSERT_EQ(vorazo::SuprimirLinea(estado), ResultadoSupresion::Suprimida);
+    ASSERT_TRUE(estado.TablaDeposito);
+    std::vector<std::string> nombres;
+    for (const auto& f : estado.TablaDeposito->fields()) nombres.push_back(f.name);
+    EXPECT_EQ(nombres, (std::vector<std::string>{"N", "ABREV", "NOMBRE", "HORAS", "MARCA"}));
+    EXPECT_TRUE(estado.TablaDeposito->getBool("MARCA"));
+    EXPECT_DOUBLE_EQ(estado.TablaDeposito->getDouble("HORAS"), 10.0);
+
+    irALinea(*nomasg, 1);
+    ASSERT_TRUE(vorazo::RecuperarLinea(estado));
+    EXPECT_EQ(lineas(*nomasg), (std::vector<std::string>{"1:ING", "1:MAT", "2:LEN", "4:FIS", "5:QUI", "6:HIS", "7:GEO"}));
+    dbase::Cursor c(dir, "nomasg", dbase::OpenMode::ReadOnly);
+    c.setFilter({{"ABREV", std::string("ING")}});
+    ASSERT_EQ(c.recordCount(), 1u);
+    EXPECT_TRUE(c.getBool("MARCA"));
+    EXPECT_DOUBLE_EQ(c.getDouble("HORAS"), 10.0);
+    c.setFilter({{"ABREV", std::string("MAT")}});
+    ASSERT_EQ(c.recordCount(), 1u);
+    EXPECT_EQ(c.getString("NOMBRE"), "Matemáticas");
+    EXPECT_TRUE(c.getBool("MARCA"));
+    EXPECT_DOUBLE_EQ(c.getDouble("HORAS"), 5.0);
+}
+
 TEST_F(MenuLineas, MenuConSusTextosAtajosYRecuperarActivado) {
     prueba_shell::AseguraAplicacion();
     prueba::DialogosPrueba dialogos;
@@ -285,7 +331,7 @@ TEST_F(MenuLineas, LosAtajosActuanEnLaRejillaConElFoco) {
     EXPECT_EQ(nomasg->recordCount(), 6u);
     rejilla->setCurrentIndex(rejilla->modelo()->index(4, 1));  // line 6
     QTest::keyClick(rejilla, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(lineas(*nomasg), (std::vector<std::string>{"1:MAT", "2:LEN", "4:FIS", "5:QUI", "6:HIS", "6:ING", "7:GEO"}));
+    EXPECT_EQ(lineas(*nomasg), (std::vector<std::string>{"1:MAT", "2:LEN", "4:FIS", "5:QUI", "6:ING", "6:HIS", "7:GEO"}));
     // Ins goes through the menu, which saves the line number first.
     QApplication::processEvents();
     rejilla->setCurrentIndex(rejilla->modelo()->index(1, 1));  // line 2
