@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "comun/aplicacion_prueba.h"
 #include "carpeta.h"
 #include "comun/textos_caben.h"
 #include "selvardep/grid_preferencias.h"
@@ -18,13 +19,7 @@ namespace {
 
 using Lista = std::vector<std::string>;
 
-QApplication& aplicacion() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-    static int argc = 1;
-    static char nombre[] = "test_selvardep";
-    static char* argv[] = {nombre, nullptr};
-    return *new QApplication(argc, argv);
-}
+using prueba::aplicacion;
 
 // Every row and every column of the grid on show, without scrolling.
 void compruebaEntera(widgets::RejillaDatos* r, int filas) {

@@ -1,6 +1,6 @@
 // Windows placed by their whole frame (offscreen there is no decoration, so
 // the frame is the window itself).
-#include "aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 
 #include "widgets/colocacion.h"
 

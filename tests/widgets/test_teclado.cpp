@@ -1,7 +1,7 @@
 // Alt+letter and Enter as the Windows programs answer them: the first control
 // in tab order that carries the letter is pressed, every time; Enter presses
 // the focused button.
-#include "aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 
 #include "widgets/teclado.h"
 

@@ -1,5 +1,5 @@
 // Qt's own dialogs speak Spanish once the translations are loaded.
-#include "aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 
 #include "widgets/traducciones.h"
 

@@ -1,5 +1,6 @@
 // A step window opens below the main window's toolbar: at top 60, or lower
 // when the toolbar is taller than its 61 pixels (a tall title bar).
+#include "comun/aplicacion_prueba.h"
 #include "carpeta_prueba.h"
 
 #include "grupos/editors/cursos.h"
@@ -10,13 +11,7 @@
 
 namespace {
 
-QApplication& aplicacion() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-    static int argc = 1;
-    static char nombre[] = "test_editors";
-    static char* argv[] = {nombre, nullptr};
-    return *new QApplication(argc, argv);
-}
+using prueba::aplicacion;
 
 class ColocacionPasos : public prueba::CarpetaDatos {
 protected:

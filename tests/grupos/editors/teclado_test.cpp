@@ -1,5 +1,6 @@
 // Alt+letter in the students window: the first button carrying the letter,
 // left to right, with disabled ones passed over; Enter on a focused button.
+#include "comun/aplicacion_prueba.h"
 #include "carpeta_prueba.h"
 
 #include "grupos/editors/alumnos.h"
@@ -11,13 +12,7 @@
 
 namespace {
 
-QApplication& aplicacion() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-    static int argc = 1;
-    static char nombre[] = "test_editors";
-    static char* argv[] = {nombre, nullptr};
-    return *new QApplication(argc, argv);
-}
+using prueba::aplicacion;
 
 class TecladoAlumnos : public prueba::CarpetaDatos {
 protected:

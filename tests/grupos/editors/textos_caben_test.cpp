@@ -1,5 +1,6 @@
 // Every text of the course data windows shows whole in the font in use,
 // rendered offscreen at the window's default size.
+#include "comun/aplicacion_prueba.h"
 #include "carpeta_prueba.h"
 #include "comun/textos_caben.h"
 
@@ -15,13 +16,7 @@ namespace {
 
 using Lista = std::vector<std::string>;
 
-QApplication& aplicacion() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-    static int argc = 1;
-    static char nombre[] = "test_editors";
-    static char* argv[] = {nombre, nullptr};
-    return *new QApplication(argc, argv);
-}
+using prueba::aplicacion;
 
 // Every column of a list in view at the window's default size.
 void enteraALoAncho(widgets::RejillaDatos* r) {
