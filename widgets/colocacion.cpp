@@ -1,6 +1,8 @@
 #include "widgets/colocacion.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -118,6 +120,16 @@ void ColocaVentana(QWidget* ventana, const QRect& marco) {
 
 void ColocaVentana(QWidget* ventana, const QPoint& esquina) {
     if (ventana) colocadorDe(ventana)->mueve(esquina);
+}
+
+void ColocaBajoBarra(QWidget* ventana, int ancho, int alto) {
+    const QScreen* pantalla = ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
+    const QRect r = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
+    if (alto <= 0) alto = r.height() - 85;
+    int arriba = r.top() + 60;
+    if (const QWidget* barra = ventana->parentWidget(); barra && barra->isVisible())
+        arriba = std::max(arriba, barra->frameGeometry().bottom());
+    ColocaVentana(ventana, QRect(r.left(), arriba, ancho, std::max(alto, 100)));
 }
 
 }  // namespace widgets

@@ -26,6 +26,12 @@ void ColocaVentana(QWidget* ventana, const QRect& marco);
 // Moves the frame's top left corner to `esquina`, keeping the size.
 void ColocaVentana(QWidget* ventana, const QPoint& esquina);
 
+// A step window: its frame at the left of the screen, from top 60 (or below
+// its owner, the toolbar, when the window manager made that taller), `ancho`
+// by `alto` whole-window pixels; an `alto` of 0 or less means the screen's
+// height less 85.
+void ColocaBajoBarra(QWidget* ventana, int ancho, int alto = 0);
+
 // The decorations of `ventana` (frame minus client area) when it is framed,
 // otherwise the last ones seen on any window (zero before any).
 QMargins MarcoDe(const QWidget* ventana);

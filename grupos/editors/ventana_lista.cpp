@@ -93,14 +93,9 @@ void VentanaLista::coloca(bool alturaDiseno, bool anchoPantalla) {
     // Sizes of the whole window, title bar included; the design size is of
     // the client area.
     const QMargins m = widgets::MarcoDe(this);
-    const int alto = alturaDiseno ? height() + m.top() + m.bottom() : r.height() - 85;
+    const int alto = alturaDiseno ? height() + m.top() + m.bottom() : 0;
     const int ancho = anchoPantalla ? r.width() : width() + m.left() + m.right();
-    // Below the toolbar, also when the window manager's title bar makes it
-    // taller than its 61 pixels.
-    int arriba = r.top() + 60;
-    if (const QWidget* barra = parentWidget(); barra && barra->isVisible())
-        arriba = std::max(arriba, barra->frameGeometry().bottom());
-    widgets::ColocaVentana(this, QRect(r.left(), arriba, ancho, std::max(alto, 100)));
+    widgets::ColocaBajoBarra(this, ancho, alto);
 }
 
 void VentanaLista::terminaEdiciones() {

@@ -2,6 +2,7 @@
 
 #include "grupos/types/editores_tipos.h"
 #include "grupos/types/traslados.h"
+#include "widgets/teclado.h"
 
 namespace vorazo {
 
@@ -15,6 +16,7 @@ TEdiTipGrupForm2::TEdiTipGrupForm2(QWidget* owner, const std::filesystem::path& 
     : QDialog(owner) {
     setWindowTitle(QStringLiteral("Edición de tipos en grupos"));
     setProperty("contextoAyuda", 2008);
+    widgets::TecladoWindows(this);
     PonLetraPequena(this);
     auto partes = editores_tipos::creaPartes(this, "Mostrar grupo:", 0);
     Panel1 = partes.panel;

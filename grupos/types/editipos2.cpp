@@ -2,6 +2,7 @@
 
 #include "grupos/types/editores_tipos.h"
 #include "grupos/types/traslados.h"
+#include "widgets/teclado.h"
 
 namespace vorazo {
 
@@ -12,6 +13,7 @@ TEdiTiposForm2::TEdiTiposForm2(QWidget* owner, const std::filesystem::path& dirD
     : QDialog(owner), dir_(dirDatos), tnc_(tnc) {
     setWindowTitle(QStringLiteral("Edición de tipos en grupos"));
     setProperty("contextoAyuda", 2007);
+    widgets::TecladoWindows(this);
     PonLetraPequena(this);
     auto partes = editores_tipos::creaPartes(this, "Mostrar Tipo:", 483);
     Panel1 = partes.panel;

@@ -5,8 +5,10 @@
 #include "grupos/shell/dialogos.h"
 #include "grupos/shell/espera.h"
 #include "grupos/shell/estado.h"
+#include "widgets/colocacion.h"
 #include "widgets/rejilla_datos.h"
 #include "widgets/vista_informe.h"
+#include "widgets/teclado.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,6 +213,7 @@ TTiposForm::TTiposForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
     logica_ = std::make_unique<tipos::LogicaTipos>(estado.DirDatos, estado, *dialogos_);
     creaComponentes();
     creaVistas();
+    widgets::TecladoWindows(this);
 
     VentanaEspera espera(owner, "Clasificando los tipos");
     Protege([this] {
@@ -489,8 +492,7 @@ void TTiposForm::FormCreate() {
     setWindowTitle(QString::fromStdString(logica_->titulo()));
     const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect r = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
-    move(r.left(), r.top() + 60);
-    resize(r.width(), std::max(r.height() - 85, 200));
+    widgets::ColocaBajoBarra(this, r.width());
     Splitter1->setSizes({kAltoSuperior, std::max(1, height() - kAltoSuperior)});
     Splitter2->setSizes({std::max(1, height() - kAltoSuperior - kAltoLista), kAltoLista});
 

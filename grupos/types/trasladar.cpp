@@ -5,6 +5,7 @@
 #include "widgets/panel_gradiente.h"
 #include "widgets/textos.h"
 #include "widgets/vista_informe.h"
+#include "widgets/teclado.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -98,6 +99,7 @@ TTrasladarForm::TTrasladarForm(QWidget* owner) : QDialog(owner), avisosQt_(std::
     avisos_ = avisosQt_.get();
     setWindowTitle(QStringLiteral("Trasladar alumnos"));
     setFixedSize(kAncho, kAlto);
+    widgets::TecladoWindows(this);
     PonLetraPequena(this);
 
     Draw3D1 = new widgets::PanelGradiente(this);

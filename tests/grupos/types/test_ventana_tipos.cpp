@@ -7,6 +7,7 @@
 #include "grupos/shell/espera.h"
 #include "comun/aplicacion_prueba.h"
 #include "grupos/types/tipos.h"
+#include "widgets/teclado.h"
 #include "widgets/vista_informe.h"
 
 #include <QApplication>
@@ -234,6 +235,32 @@ TEST_F(VentanaTipos, ClasificarCambiarUnaCasillaYCerrarDejanLasTablasEnOrden) {
     EXPECT_EQ(maestra("tipgrup"), tipgrup);
     EXPECT_EQ(conex(), (std::vector<std::string>{"|1|LEN .A|2", "|1|MAT .A|2", "1|1|FR  .B|2"}));
     EXPECT_TRUE(dialogos.avisos.empty());
+}
+
+// Alt+letter presses the first enabled button carrying the letter, in the
+// window's order: the focused view decides which move button is enabled, and
+// the two "Ed&itar" buttons share their letter.
+TEST_F(VentanaTipos, AceleradoresSegunLaVistaConElFoco) {
+    auto w = std::make_unique<vorazo::TTiposForm>(nullptr, estado, dialogos);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    struct Caso {
+        const char* foco;
+        char letra;
+        QWidget* destino;
+    };
+    const Caso casos[] = {
+        {"tipos", 'c', w->BCalcularTipos},   {"tipos", 'a', w->BTrasladarAbajo}, {"tipos", 'r', nullptr},
+        {"tipos", 'i', w->BEditarTipos},     {"grupos", 'a', nullptr},           {"grupos", 'r', w->BTrasladarArriba},
+        {"grupos", 'i', w->BEditarTipos},    {"grupos", 'c', w->BCalcularTipos},
+    };
+    for (const auto& c : casos) {
+        (std::string(c.foco) == "tipos" ? static_cast<QWidget*>(w->ODBRVTipos) : w->ODBRVTipGrup)->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(widgets::DestinoAcelerador(w.get(), QChar(c.letra)), c.destino) << c.foco << " Alt+" << c.letra;
+    }
+    w->close();
 }
 
 TEST_F(VentanaTipos, UnaFusionFallidaDejaLaVentanaAbiertaHastaQueSePuedaCerrar) {
