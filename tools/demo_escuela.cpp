@@ -1,11 +1,12 @@
-// Makes the demo exchange folder of a secondary school and an empty program
-// folder, so that a new user can start Vorazo there and import at once.
+// Makes the demo exchange folder of a secondary school and a program folder
+// holding a ready data folder of it, "escuela_demo", so that a new user can
+// open that folder (or import the exchange folder) and reach step 5 at once.
 //
 //   demo_escuela VTEMP_DIR PROGRAM_DIR [--nuevo]
 //
-// An exchange folder that already holds the school's students is left as it
-// is (what an export wrote there survives another run of the start script)
-// unless --nuevo is given.
+// An exchange folder that already holds the school's students, and a data
+// folder that already exists, are left as they are (what the user did there
+// survives another run of the start script) unless --nuevo is given.
 #include "tools/demo_escuela.h"
 
 #include <cstdio>
@@ -26,13 +27,22 @@ int main(int argc, char** argv) {
         if (!nuevo && dbase::tableExists(vtemp, "alumnost")) {
             std::printf("La carpeta de intercambio %s ya tiene datos; se deja como está (--nuevo la rehace).\n",
                         vtemp.string().c_str());
+        } else {
+            const demo::EscuelaDemo escuela = demo::escuelaDemo();
+            demo::escribeIntercambio(escuela, vtemp);
+            std::printf("Carpeta de intercambio %s: %zu cursos, %zu alumnos, %zu asignaturas, %zu profesores, %zu aulas.\n",
+                        vtemp.string().c_str(), escuela.cursos.size(), escuela.alumnos.size(),
+                        escuela.asignaturas.size(), escuela.profesores.size(), escuela.aulas.size());
+        }
+        const std::filesystem::path datos = programa / "escuela_demo";
+        if (!nuevo && std::filesystem::exists(datos)) {
+            std::printf("La carpeta de datos %s ya existe; se deja como está.\n", datos.string().c_str());
             return 0;
         }
-        const demo::EscuelaDemo escuela = demo::escuelaDemo();
-        demo::escribeIntercambio(escuela, vtemp);
-        std::printf("Carpeta de intercambio %s: %zu cursos, %zu alumnos, %zu asignaturas, %zu profesores, %zu aulas.\n",
-                    vtemp.string().c_str(), escuela.cursos.size(), escuela.alumnos.size(),
-                    escuela.asignaturas.size(), escuela.profesores.size(), escuela.aulas.size());
+        std::filesystem::remove_all(datos);
+        demo::preparaDatosDemo(vtemp, datos);
+        std::printf("Carpeta de datos %s: el curso %s con sus asignaturas preparadas.\n", datos.string().c_str(),
+                    demo::kTncCursoGrande);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demo_escuela: %s\n", e.what());

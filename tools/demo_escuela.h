@@ -8,6 +8,11 @@
 #pragma once
 
 #include "dbase/dbase.h"
+#include "grupos/editors/asigcur_logica.h"
+#include "grupos/shell/capacidades.h"
+#include "grupos/shell/catalogo.h"
+#include "grupos/shell/estado.h"
+#include "grupos/shell/importar.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -260,7 +265,11 @@ struct PlanCurso {
 
 }  // namespace detalle
 
-// A secondary school with seven courses in two shifts and about 150 students.
+// The large course of the demo school (4º ESO in the morning).
+inline constexpr int kAlumnosCursoGrande = 100;
+inline const char* const kTncCursoGrande = "MESO4";
+
+// A secondary school with eight courses in two shifts and about 250 students.
 inline EscuelaDemo escuelaDemo() {
     using detalle::PlanCurso;
     EscuelaDemo e;
@@ -323,6 +332,11 @@ inline EscuelaDemo escuelaDemo() {
         {{"2BM", "M", "BACH", "2", "2º Bachillerato (mañana)"}, 20, {"A"},
          {"LCL", "ING", "HES", "HFI"}, {{"C", {"MAT2", "QUI", "BIO"}}, {"S", {"MCS2", "EMP"}}},
          {{"FRA", "TIC"}}},
+        // Large enough for four groups, with two options and two blocks: the
+        // course on which step 5 and the organiser have something to show.
+        {{"4EM", "M", "ESO", "4", "4º ESO (mañana)"}, kAlumnosCursoGrande, {"A", "B", "C", "D"},
+         {"LCL", "ING", "GEH", "EF"}, {{"A", {"MAA", "FYQ", "BYG"}}, {"P", {"MAP", "TEC", "ECO"}}},
+         {{"REL", "AEV"}, {"FRA", "TIC", "MUS", "LAT"}}},
     };
 
     // Hours of each subject, by level and year.
@@ -418,6 +432,58 @@ inline EscuelaDemo escuelaDemo() {
         {"PLA", "Aula de Plástica", "A", 26},  {"GIM", "Gimnasio", "C", 60},
     };
     return e;
+}
+
+// A ready data folder of the demo school, imported from `vtemp` as "&Importar
+// datos" does, in which the large course has gone through steps 3 and 4: a few
+// students excluded, and its subjects sorted with every optional subject
+// counted, in an option block and with its divisions and capacities filled.
+inline void preparaDatosDemo(const std::filesystem::path& vtemp, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    vorazo::CreaTablas(dir);
+    vorazo::ImportaTablas(vtemp, dir);
+    vorazo::CapacidadesIniciales(dir);
+    vorazo::AnadeIndicesAlum(dir);
+    {
+        // Step 3: every thirtieth student of the course, from the fifteenth, is excluded.
+        dbase::Cursor alum(dir, "alum");
+        alum.setTag("");
+        alum.setFilter({{"TNC", std::string(kTncCursoGrande)}});
+        int i = 0;
+        for (alum.first(); !alum.isEmpty() && !alum.eof(); alum.next(), ++i) {
+            if (i % 30 != 14) continue;
+            alum.edit();
+            alum.setBool("ANULAR", true);
+            alum.post();
+        }
+    }
+    // Step 4: the opening sorts the subjects; the blocks: religion, the second
+    // subject, and the three pairs of the options' subjects.
+    vorazo::EstadoAsistente estado;
+    estado.DirDatos = dir;
+    estado.TNCSel = kTncCursoGrande;
+    vorazo::editores::LogicaAsigCur asigcur(dir, estado);
+    asigcur.abre();
+    const std::vector<std::pair<std::string, int>> bloques = {
+        {"REL", 1}, {"AEV", 1}, {"FRA", 2}, {"TIC", 2}, {"MUS", 2}, {"LAT", 2}, {"MAA", 3},
+        {"MAP", 3}, {"FYQ", 4}, {"TEC", 4}, {"BYG", 5}, {"ECO", 5}};
+    {
+        dbase::Cursor a(dir, "asigcur");
+        a.setTag("");
+        a.setFilter({{"TNC", std::string(kTncCursoGrande)}});
+        for (a.first(); !a.isEmpty() && !a.eof(); a.next()) {
+            if (a.getInt("TIPO") != vorazo::editores::Optativa) continue;
+            int bloque = 0;
+            for (const auto& [asig, b] : bloques)
+                if (asig == a.getString("ASIG")) bloque = b;
+            a.edit();
+            a.setBool("CUENTA", true);
+            a.setInt("BLOPT", bloque);
+            a.setInt("NASALUM", bloque ? 1 : 0);
+            a.post();
+        }
+    }
+    asigcur.cierra();
 }
 
 // A large school for measurements: `nCursos` courses (two shifts of each

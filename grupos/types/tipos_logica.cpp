@@ -33,6 +33,12 @@ const Nombres kCon = nombres("CON");
 
 char minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+std::string minusculas(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = minuscula(c);
+    return r;
+}
+
 bool igualSinMayusculas(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -287,6 +293,28 @@ bool mismoConjunto(const std::vector<std::string>& de, const std::vector<std::st
     return true;
 }
 
+// The key of a subject set for the quick match: the codes in small letters,
+// sorted. For a list without repeated codes (letter case ignored) the set test
+// above holds exactly when both keys are equal; a list with a repeated code
+// goes through the set test itself.
+struct ClaveConjunto {
+    std::string clave;
+    bool repetidos = false;
+};
+ClaveConjunto claveConjunto(const std::vector<std::string>& lista) {
+    std::vector<std::string> v;
+    v.reserve(lista.size());
+    for (const auto& a : lista) v.push_back(minusculas(a));
+    std::sort(v.begin(), v.end());
+    ClaveConjunto r;
+    r.repetidos = std::adjacent_find(v.begin(), v.end()) != v.end();
+    for (const auto& a : v) {
+        r.clave += a;
+        r.clave += '\0';
+    }
+    return r;
+}
+
 // Weekly hours: HORAS rounded to the nearest integer, a half to the even neighbour.
 int horasDe(const std::vector<AsigCurso>& asigs, std::string_view codigo) {
     const AsigCurso* a = buscaAsig(asigs, codigo);
@@ -456,13 +484,13 @@ std::string mensajeError(const std::exception& e) { return e.what(); }
 // ---- Lists ------------------------------------------------------------------
 
 int ListaTextos::indexOf(std::string_view s) const {
-    for (std::size_t i = 0; i < v_.size(); ++i)
-        if (igualSinMayusculas(v_[i], s)) return static_cast<int>(i);
-    return -1;
+    auto it = indice_.find(minusculas(s));
+    return it == indice_.end() ? -1 : it->second;
 }
 
 void ListaTextos::add(std::string s) {
     if (!ordenada_) {
+        indice_.emplace(minusculas(s), static_cast<int>(v_.size()));
         v_.push_back(std::move(s));
         return;
     }
@@ -470,6 +498,8 @@ void ListaTextos::add(std::string s) {
         return comparaSinMayusculas(a, b) < 0;
     });
     v_.insert(it, std::move(s));
+    indice_.clear();
+    for (std::size_t i = v_.size(); i-- > 0;) indice_[minusculas(v_[i])] = static_cast<int>(i);
 }
 
 // ---- Pieces of the display strings --------------------------------------------
@@ -491,20 +521,22 @@ LineaVista lineaDe(const dbase::Cursor& fila, bool cabecera) {
     return l;
 }
 
-CamposTipGrup TTipGrupCalcFields(const dbase::Cursor& tipGrup) {
-    auto corta = [](std::string s, std::size_t ancho) {
+CamposTipGrup TTipGrupCalcFields(const std::string& m, const std::string& m1, const std::string& m2,
+                                  const std::string& m3) {
+    auto corta = [](const std::string& s, std::size_t ancho) {
+        if (s.size() <= ancho) return s;  // never more characters than bytes
         std::u32string u = u32(s);
         if (u.size() <= ancho) return s;
         u.resize(ancho);
         return u8(u);
     };
-    CamposTipGrup c;
-    if (tipGrup.isEmpty()) return c;
-    c.ASIGSDC = corta(tipGrup.getString("ASIGSDCM"), 1000);
-    c.ASIGSDC1 = corta(tipGrup.getString("ASIGSDCM1"), 1000);
-    c.ASIGSDC2 = corta(tipGrup.getString("ASIGSDCM2"), 2000);
-    c.ASIGSDC3 = corta(tipGrup.getString("ASIGSDCM3"), 1000);
-    return c;
+    return {corta(m, 1000), corta(m1, 1000), corta(m2, 2000), corta(m3, 1000)};
+}
+
+CamposTipGrup TTipGrupCalcFields(const dbase::Cursor& tipGrup) {
+    if (tipGrup.isEmpty()) return {};
+    return TTipGrupCalcFields(tipGrup.getString("ASIGSDCM"), tipGrup.getString("ASIGSDCM1"),
+                              tipGrup.getString("ASIGSDCM2"), tipGrup.getString("ASIGSDCM3"));
 }
 
 // ---- The object ---------------------------------------------------------------
@@ -560,7 +592,7 @@ void LogicaTipos::TrasOrganizar(bool huboEjecucion, const std::optional<std::str
     CalcularConexiones();
 }
 
-void LogicaTipos::Cerrar() {
+bool LogicaTipos::Cerrar() {
     if (!listasLibres_) {
         for (ListaTextos* l : {&ListaAsigTodas, &ListaAsigAlumnos, &ListaAsigComunes, &ListaAsigNoComunes,
                                &ListaAsigComunesTodas, &ListaAsigNoComunesTodas, &ListaAsigCuenta, &ListaAsigOptCuenta,
@@ -569,7 +601,7 @@ void LogicaTipos::Cerrar() {
         ListaAlumnos.clear();
         listasLibres_ = true;
     }
-    GuardarTiposCurso();
+    return !cargado_ || GuardarTiposCurso();
 }
 
 // ---- Load and merge --------------------------------------------------------------
@@ -640,6 +672,14 @@ bool LogicaTipos::CargarTiposCurso() {
         copia(tipgrup, "tipgrup2", nG, tncG);
         cargado_ = true;
     } catch (const std::exception& e) {
+        // Rows left in the working copies (another course's, or half a copy)
+        // must not be shown as this course's.
+        for (const char* trabajo : {"tipos2", "tipgrup2"}) {
+            try {
+                dbase::emptyTable(dir_, trabajo);
+            } catch (...) {
+            }
+        }
         dialogos_.error("No se han podido cargar los tipos del curso " + tncSel + ": " + mensajeError(e) +
                         ". TIPOS y TIPGRUP no han perdido ninguna fila; al cerrar la ventana no se guardará nada.");
         return false;
@@ -735,9 +775,15 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
     recorre(tipos, [&](dbase::Cursor& c) { filas.push_back(leeSubtipo(c)); });
     std::vector<std::vector<std::string>> listas;
     std::unordered_set<int> usados;
-    for (const auto& f : filas) {
-        listas.push_back(f.lista());
-        usados.insert(f.N);
+    // First row (stored order) of each flag, option and set key.
+    std::unordered_map<std::string, std::size_t> primeraDe;
+    auto claveFila = [](bool repite, const std::string& opcion, const std::string& conjunto) {
+        return std::string(repite ? "T" : "F") + opcion + '\x01' + conjunto;
+    };
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        listas.push_back(filas[i].lista());
+        usados.insert(filas[i].N);
+        primeraDe.emplace(claveFila(filas[i].REPITE, filas[i].OPCION, claveConjunto(listas.back()).clave), i);
     }
     const std::size_t existentes = filas.size();
     std::vector<int> alumnosAnadidos(filas.size(), 0);
@@ -757,10 +803,16 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
         for (const Alumno& a : leeAlumnos(tncSel, alum)) {
             if (a.anular) continue;
             const auto lista = a.lista();
+            const ClaveConjunto conjunto = claveConjunto(lista);
             std::size_t i = 0;
-            for (; i < filas.size(); ++i) {
-                const Subtipo& f = filas[i];
-                if (f.REPITE == a.repite && f.OPCION == a.opcion && mismoConjunto(lista, listas[i])) break;
+            if (!conjunto.repetidos) {
+                auto it = primeraDe.find(claveFila(a.repite, a.opcion, conjunto.clave));
+                i = it == primeraDe.end() ? filas.size() : it->second;
+            } else {
+                for (; i < filas.size(); ++i) {
+                    const Subtipo& f = filas[i];
+                    if (f.REPITE == a.repite && f.OPCION == a.opcion && mismoConjunto(lista, listas[i])) break;
+                }
             }
             if (i < filas.size()) {
                 ++filas[i].NALUM;
@@ -774,6 +826,7 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
             s.REPITE = a.repite;
             s.OPCION = a.opcion;
             for (std::size_t k = 0; k < lista.size(); ++k) s.asig[k] = lista[k];
+            primeraDe.emplace(claveFila(s.REPITE, s.OPCION, claveConjunto(lista).clave), filas.size());
             filas.push_back(s);
             listas.push_back(lista);
         }
@@ -819,11 +872,21 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
     std::vector<std::vector<std::string>> listas;
     std::vector<std::string> opciones;
     plazas.reserve(filas.size());
-    for (const auto& f : filas) {
+    // The rows (N order) of each flag, option and set key, for the students without repeated codes.
+    std::unordered_map<std::string, std::vector<std::size_t>> filasDe;
+    auto claveFila = [](bool repite, const std::string& opcion, const std::string& conjunto) {
+        return std::string(repite ? "T" : "F") + opcion + '\x01' + conjunto;
+    };
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        const auto& f = filas[i];
         plazas.push_back(f.NALUM);
         listas.push_back(f.lista());
         opciones.push_back(letraOpcion(f.OPCION));
+        filasDe[claveFila(f.REPITE, opciones.back(), claveConjunto(listas.back()).clave)].push_back(i);
     }
+    std::vector<std::size_t> todas(filas.size());
+    for (std::size_t i = 0; i < todas.size(); ++i) todas[i] = i;
+    const std::vector<std::size_t> ninguna;
 
     dbase::Cursor alum(dir_, "alum");
     const std::vector<Alumno> alumnos = leeAlumnos(tncSel, alum);
@@ -836,7 +899,13 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
         }
         const std::string opcion = letraOpcion(a.opcion);
         const auto lista = a.lista();
-        for (std::size_t i = 0; i < filas.size(); ++i) {
+        const ClaveConjunto conjunto = claveConjunto(lista);
+        const std::vector<std::size_t>* candidatas = &todas;
+        if (!conjunto.repetidos) {
+            auto it = filasDe.find(claveFila(a.repite, opcion, conjunto.clave));
+            candidatas = it == filasDe.end() ? &ninguna : &it->second;
+        }
+        for (std::size_t i : *candidatas) {
             if (plazas[i] == 0) continue;
             const TipGrup& f = filas[i];
             if (opciones[i] != opcion || f.REPITE != a.repite || !mismoConjunto(lista, listas[i])) continue;
@@ -1362,6 +1431,10 @@ int LogicaTipos::NuevoNTipos() const {
     recorre(t, [&](dbase::Cursor& c) { mayor = std::max(mayor, c.getInt("N")); });
     return static_cast<int>(mayor + 1);
 }
+
+void LogicaTipos::TTiposNewRecord(dbase::Cursor& tipos) const { tipos.setInt("N", NuevoNTipos()); }
+
+void LogicaTipos::TTiposBeforePost(dbase::Cursor& tipos) const { tipos.setString("TNC", estado_.TNCSel); }
 
 namespace {
 

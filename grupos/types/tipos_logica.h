@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorazo {
@@ -40,7 +41,10 @@ public:
     int indexOf(std::string_view s) const;  // -1 when missing; letter case ignored
     bool contiene(std::string_view s) const { return indexOf(s) >= 0; }
     void add(std::string s);                // sorted lists insert in place
-    void clear() { v_.clear(); }
+    void clear() {
+        v_.clear();
+        indice_.clear();
+    }
     int count() const { return static_cast<int>(v_.size()); }
     bool empty() const { return v_.empty(); }
     const std::string& operator[](int i) const { return v_[static_cast<std::size_t>(i)]; }
@@ -50,6 +54,7 @@ public:
 
 private:
     std::vector<std::string> v_;
+    std::unordered_map<std::string, int> indice_;  // code in small letters -> first position
     bool ordenada_;
 };
 
@@ -81,7 +86,9 @@ LineaVista lineaDe(const dbase::Cursor& fila, bool cabecera);
 struct CamposTipGrup {
     std::string ASIGSDC, ASIGSDC1, ASIGSDC2, ASIGSDC3;
 };
-CamposTipGrup TTipGrupCalcFields(const dbase::Cursor& tipGrup);
+CamposTipGrup TTipGrupCalcFields(const dbase::Cursor& tipGrup);  // the current row
+CamposTipGrup TTipGrupCalcFields(const std::string& ASIGSDCM, const std::string& ASIGSDCM1,
+                                  const std::string& ASIGSDCM2, const std::string& ASIGSDCM3);
 
 // The cells of a summary grid: row 0 the titles; at least 100 rows (the grid's
 // size) and more when there is more to show. Every row has every column.
@@ -115,7 +122,10 @@ public:
     void TrasOrganizar(bool huboEjecucion, const std::optional<std::string>& grupo);
     // Closing (step machine or close box): the lists are freed and the working
     // copies merged. A second close with nothing changed changes nothing.
-    void Cerrar();
+    // False when the merge failed (its message shown, the masters as they
+    // were, the working copies still holding the changes): the window may stay
+    // open so that closing can be tried again.
+    bool Cerrar();
 
     // ---- Working copies ------------------------------------------------------
     // The load: CONEX emptied, the masters renumbered (TIPOS 1..K, TIPGRUP
@@ -157,6 +167,10 @@ public:
     void MarcarSeleccionado(int N);
     // TTiposNewRecord: the highest N of TIPOS2 + 1.
     int NuevoNTipos() const;
+    // The handlers of the window's table TTipos on TIPOS2, for its EventosTabla:
+    // a new row takes NuevoNTipos(); every post writes TNC := TNCSel.
+    void TTiposNewRecord(dbase::Cursor& tipos) const;
+    void TTiposBeforePost(dbase::Cursor& tipos) const;
     // A number for a new working row that no row of its working copy holds,
     // taken from UltimoNTipos / UltimoNTipGrup (which rise past it).
     int SiguienteNTipos();

@@ -1,0 +1,56 @@
+// Groups and divisions written onto the students from the group subtypes.
+#include "carpeta_tipos.h"
+
+using namespace prueba_tipos;
+
+class Asignar : public CarpetaTipos {
+protected:
+    V alumnos() { return filas("alum", {"NOMBRE", "GRUPO", "DIV1", "DIV2", "DIV3"}); }
+};
+
+TEST_F(Asignar, LosCasosDeLaAsignacion) {
+    Fila viejo = alum("ya", {"MAT"}, "", false, false);
+    viejo["GRUPO"] = std::string("Z");
+    viejo["DIV1"] = std::string("Z");
+    Fila otroCurso = alum("otro", {"MAT", "FRA"}, "", false, false, "MESO2");
+    otroCurso["GRUPO"] = std::string("Q");
+    anade("alum", {
+        alum("a1", {"MAT", "FRA"}),           // subtype split 2 + 1: group A (lower N) first
+        alum("x", {"MAT", "FRA"}, "", false, true),  // excluded, takes a place like the others
+        alum("a2", {"FRA", "MAT"}),           // slots in another order: the divisions follow the subject
+        alum("a3", {"mat", "FRA"}),           // case-different subject: group yes, its division no
+        alum("r", {"LAT", "LAT"}),            // repeated subject: both slots take the first division
+        viejo,                                // no row for it: cleared
+        alum("o1", {"LAT"}, "\t"),            // option letter: a control character is trimmed away
+        otroCurso,
+    });
+    anade("tipgrup2", {
+        tipgrup(7, 2, "B", {"FRA", "MAT"}, {"b", "y"}),
+        tipgrup(5, 2, "A", {"MAT", "FRA"}, {"x", "a"}),
+        tipgrup(9, 1, "C", {"LAT", "GRI"}, {"l", "g"}),
+        tipgrup(10, 0, "D", {"LAT"}, {"n"}),  // no room
+        tipgrup(11, 1, "E", {"LAT"}, {"m"}),
+    });
+    LogicaTipos l(dir, estado, dialogos);
+    l.AsignarGruposAlumnos(true);
+    EXPECT_EQ(alumnos(), (V{"a1|A|x|a|", "x|A|x|a|", "a2|B|b|y|", "a3|B||b|", "r|C|l|l|", "ya||||", "o1|E|m||",
+                            "otro|Q|||"}));
+}
+
+TEST_F(Asignar, SinGruposTodosQuedanSinGrupoYMasDe600FilasCaben) {
+    Fila a = alum("a", {"MAT"});
+    a["GRUPO"] = std::string("A");
+    a["DIV1"] = std::string("A");
+    anade("alum", {a});
+    LogicaTipos l(dir, estado, dialogos);
+    l.AsignarGruposAlumnos(true);
+    EXPECT_EQ(alumnos(), (V{"a||||"}));
+
+    // 700 full rows first; the student's row is the 701st.
+    std::vector<Fila> muchas;
+    for (int i = 0; i < 700; ++i) muchas.push_back(tipgrup(i + 1, 0, "A", {"MAT"}, {"A"}));
+    muchas.push_back(tipgrup(701, 1, "G", {"MAT"}, {"g"}));
+    anade("tipgrup2", muchas);
+    l.AsignarGruposAlumnos(true);
+    EXPECT_EQ(alumnos(), (V{"a|G|g||"}));
+}
