@@ -2,6 +2,7 @@
 
 #include "dbase/dbase.h"
 
+#include "grupos/organiser/organizar.h"
 #include "grupos/editors/listados.h"
 #include "grupos/editors/ventanas_editores.h"
 #include "grupos/shell/aplicacion.h"
@@ -287,7 +288,12 @@ void TControlaForm::CierraPaso() {
 QWidget* TControlaForm::CreaVentana(int paso) {
     QWidget* w = nullptr;
     switch (paso) {
-        case 5: w = new TTiposForm(this, estado_, dialogos()); break;
+        case 5: {
+            auto* tipos = new TTiposForm(this, estado_, dialogos());
+            tipos->ponOrganizador([this, tipos] { return OrganizarGrupos(*tipos, estado_, dialogos(), this); });
+            w = tipos;
+            break;
+        }
         default: w = CreaVentanaPaso(paso, this); break;
     }
     return w ? w : new VentanaProvisional(this, MaquinaPasos::nombre(paso));
