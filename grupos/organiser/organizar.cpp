@@ -62,27 +62,24 @@ QString texto(const std::string& latin1) { return QString::fromLatin1(latin1.dat
 
 }  // namespace
 
-class GrupoRadio : public QGroupBox {
-public:
-    GrupoRadio(const QString& titulo, QWidget* padre) : QGroupBox(titulo, padre), botones_(new QButtonGroup(this)) {
-        auto* capa = new QHBoxLayout(this);
-        capa->setContentsMargins(8, 2, 8, 2);
-        int i = 0;
-        for (const char* t : {"A,B,C ...", "1,2,3 ...", "a,b,c ..."}) {
-            auto* r = new QRadioButton(QString::fromLatin1(t), this);
-            botones_->addButton(r, i++);
-            capa->addWidget(r, 1);
-        }
+GrupoRadio::GrupoRadio(const QString& titulo, QWidget* padre) : QGroupBox(titulo, padre), botones_(new QButtonGroup(this)) {
+    auto* capa = new QHBoxLayout(this);
+    capa->setContentsMargins(8, 2, 8, 2);
+    int i = 0;
+    for (const char* t : {"A,B,C ...", "1,2,3 ...", "a,b,c ..."}) {
+        auto* r = new QRadioButton(QString::fromLatin1(t), this);
+        botones_->addButton(r, i++);
+        capa->addWidget(r, 1);
     }
-    int ItemIndex() const { return botones_->checkedId(); }
-    void setItemIndex(int i) {
-        if (auto* b = botones_->button(i)) b->setChecked(true);
-    }
-    QRadioButton* item(int i) const { return static_cast<QRadioButton*>(botones_->button(i)); }
+}
 
-private:
-    QButtonGroup* botones_;
-};
+int GrupoRadio::ItemIndex() const { return botones_->checkedId(); }
+
+void GrupoRadio::setItemIndex(int i) {
+    if (auto* b = botones_->button(i)) b->setChecked(true);
+}
+
+QRadioButton* GrupoRadio::item(int i) const { return static_cast<QRadioButton*>(botones_->button(i)); }
 
 // The run's notices, on the worker thread: kept for the next refresh, or
 // handed to the window's thread in their order.

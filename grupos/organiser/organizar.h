@@ -7,6 +7,7 @@
 #include "grupos/organiser/organizar_logica.h"
 
 #include <QDialog>
+#include <QGroupBox>
 
 #include <atomic>
 #include <cstdint>
@@ -18,7 +19,7 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -33,8 +34,19 @@ struct EstadoAsistente;
 class Dialogos;
 class TTiposForm;
 
-// A radio group of three items in three columns.
-class GrupoRadio;
+// A radio group of three items in three columns: "A,B,C ...", "1,2,3 ...",
+// "a,b,c ..." (indices 0, 1, 2).
+class GrupoRadio : public QGroupBox {
+    Q_OBJECT
+public:
+    GrupoRadio(const QString& titulo, QWidget* padre);
+    int ItemIndex() const;
+    void setItemIndex(int i);
+    QRadioButton* item(int i) const;
+
+private:
+    QButtonGroup* botones_;
+};
 
 class TFormOrganizar : public QDialog {
     Q_OBJECT
