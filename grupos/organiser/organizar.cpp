@@ -88,15 +88,16 @@ public:
     explicit Observa(TFormOrganizar& w) : w_(w) {}
 
     void MuestraMemoria(long memoria) override {
-        Cuenta c(w_);
+        // Called at every step of the search: kept to a few plain stores.
+        ++w_.llamadas_;
         w_.memoria_.store(memoria, std::memory_order_relaxed);
         // "&Parar" takes effect here, on the run's own thread, as the click
         // would when the message loop ran at this point.
-        if (w_.pararPedido_.exchange(false)) w_.org_.Parar();
+        if (w_.pararPedido_.load(std::memory_order_relaxed) && w_.pararPedido_.exchange(false)) w_.org_.Parar();
     }
     void MuestraProgreso(int p, int lote, const std::string& t) override {
+        ++w_.llamadas_;
         {
-            Cuenta c(w_);
             const int sin = w_.org_.SinColocar();
             std::lock_guard<std::mutex> l(w_.mutex_);
             w_.progreso_.nuevo = true;
@@ -107,7 +108,6 @@ public:
         if (w_.alEmpezarLote) w_.alEmpezarLote(lote);
     }
     void MuestraNoColocados(const std::string& t) override {
-        Cuenta c(w_);
         const QString q = texto(t);
         const int modo = w_.modo_;
         QMetaObject::invokeMethod(
@@ -124,7 +124,6 @@ public:
             Qt::QueuedConnection);
     }
     void MuestraFin() override {
-        Cuenta c(w_);
         const int sin = w_.org_.SinColocar();
         QMetaObject::invokeMethod(
             &w_,
@@ -138,19 +137,6 @@ public:
     void Aviso(const std::string& t) override { muestra(t); }
 
 private:
-    // The time the run spends here.
-    struct Cuenta {
-        explicit Cuenta(TFormOrganizar& w) : w(w), t0(std::chrono::steady_clock::now()) {}
-        ~Cuenta() {
-            w.llamadas_.fetch_add(1, std::memory_order_relaxed);
-            w.nanos_.fetch_add(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count(),
-                std::memory_order_relaxed);
-        }
-        TFormOrganizar& w;
-        std::chrono::steady_clock::time_point t0;
-    };
-
     // A message box waits for the user; the run waits for it.
     void muestra(const std::string& t) {
         const std::string utf8 = organizar::DeLatin1(t);
@@ -197,7 +183,7 @@ TFormOrganizar::~TFormOrganizar() {
 organizador::Observador* TFormOrganizar::observador() { return observa_.get(); }
 
 TFormOrganizar::Medidas TFormOrganizar::medidas() const {
-    return {llamadas_.load(), nanos_.load(), repintados_};
+    return {llamadas_, refrescos_};
 }
 
 void TFormOrganizar::creaComponentes() {
@@ -410,10 +396,10 @@ void TFormOrganizar::alTerminar() {
     if (cerrarAlTerminar_) done(QDialog::Rejected);
 }
 
-void TFormOrganizar::ponTexto(QLabel* l, const QString& t) {
-    if (l->text() == t) return;
+bool TFormOrganizar::ponTexto(QLabel* l, const QString& t) {
+    if (l->text() == t) return false;
     l->setText(t);
-    if (enMarcha_) ++repintados_;
+    return true;
 }
 
 void TFormOrganizar::aplicaPendiente() {
@@ -425,13 +411,18 @@ void TFormOrganizar::aplicaPendiente() {
             progreso_.nuevo = false;
         }
     }
+    bool cambio = false;
     if (p.nuevo) {
-        ponTexto(LabTextoGen, texto(p.texto));
-        ponTexto(LabActAlum, QString::number(p.actual));
-        ponTexto(LabSinColAlum, QString::number(p.sinColocar));
+        cambio |= ponTexto(LabTextoGen, texto(p.texto));
+        cambio |= ponTexto(LabActAlum, QString::number(p.actual));
+        cambio |= ponTexto(LabSinColAlum, QString::number(p.sinColocar));
     }
     const long m = memoria_.load(std::memory_order_relaxed);
-    if (enMarcha_ && m != memoriaMostrada_) MuestraMemoria(m);
+    if (enMarcha_ && m != memoriaMostrada_) {
+        MuestraMemoria(m);
+        cambio = true;
+    }
+    if (cambio && enMarcha_) ++refrescos_;
 }
 
 void TFormOrganizar::MuestraMemoria(long memoriaLibre) {

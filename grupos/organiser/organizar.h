@@ -59,11 +59,11 @@ public:
     organizador::Observador* observador();
     bool enMarcha() const { return enMarcha_; }
 
-    // What the observer cost the run, for the benchmark.
+    // For the benchmark: the observer's calls from the runs (read once a run
+    // has ended), and the refreshes of the labels during the runs.
     struct Medidas {
-        long long llamadas = 0;       // observer calls from the run
-        long long nanosegundos = 0;   // time spent in them, on the run's thread
-        long long repintados = 0;     // label texts changed during runs
+        long long llamadas = 0;
+        long long refrescos = 0;
     };
     Medidas medidas() const;
     // Called on the run's thread at the start of each batch (tests and the
@@ -115,7 +115,7 @@ private:
     void EjecutaModo(int n);
     void aplicaPendiente();
     void alTerminar();
-    void ponTexto(QLabel* l, const QString& t);
+    bool ponTexto(QLabel* l, const QString& t);
 
     const EstadoAsistente& estado_;
     organizador::Organizador& org_;
@@ -140,8 +140,8 @@ private:
         int actual = 0;
         int sinColocar = 0;
     } progreso_;
-    std::atomic<long long> llamadas_{0}, nanos_{0};
-    long long repintados_ = 0;
+    long long llamadas_ = 0;  // written by the run's thread only
+    long long refrescos_ = 0;
 };
 
 extern TFormOrganizar* FormOrganizar;
