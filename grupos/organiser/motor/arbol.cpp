@@ -38,7 +38,10 @@ bool Organizador::EmparejaCasillas(const NodoArbol& nodo, const ClaveAlumno& e, 
 }
 
 int Organizador::BuscaEntradaLibre(const NodoArbol& nodo) const {
-  for (int i = 0; i < NClaves; ++i) {
+  // Only entries of the node's type qualify: walk them alone, in entry order.
+  if (nodo.Tipo < 0 || nodo.Tipo + 1 >= static_cast<int>(inicioTipo_.size())) return -1;
+  for (int n = inicioTipo_[nodo.Tipo]; n < inicioTipo_[nodo.Tipo + 1]; ++n) {
+    const int i = ordenTipo_[n];
     const ClaveAlumno& e = Claves[i];
     if (!e.Fijo && e.Grupo == -1 && e.Curso == nodo.Curso && e.Opcion == nodo.Opcion && e.Repite == nodo.Repite &&
         e.Tipo == nodo.Tipo)
@@ -50,7 +53,12 @@ int Organizador::BuscaEntradaLibre(const NodoArbol& nodo) const {
 int Organizador::BuscaEntradaNueva(const NodoArbol& nodo, bool anterior) const {
   int grupo = anterior ? nodo.GrupoAnt : nodo.Grupo;
   int mapa[NumCasillas + 1];
+  const uint64_t buscada = Rapida(0, nodo.Curso, grupo, nodo.Repite, nodo.Opcion);
+  uint64_t firma = 0;
+  for (int k = 0; k < AsigsUsadas; ++k)
+    if (nodo.Casillas[k].Asig >= 0) firma += Mezcla(nodo.Casillas[k].Asig);
   for (int i = 0; i < NClaves; ++i) {
+    if (rapida_[i] != buscada || firma_[i] != firma) continue;
     const ClaveAlumno& e = Claves[i];
     if (e.Fijo || e.Curso != nodo.Curso || e.Opcion != nodo.Opcion || e.Repite != nodo.Repite || e.Grupo != grupo)
       continue;
@@ -94,6 +102,7 @@ void Organizador::ColocaEntrada(ClaveAlumno& e, int g, const NodoArbol& nodo, bo
   }
   int l = nodo.Opcion - 'A';
   if (conGrupo && l >= 0 && l <= 9) ++ec->AlumGrupoOpcion[g][l];
+  Actualiza(e);
 }
 
 void Organizador::RetiraEntrada(ClaveAlumno& e, int g, const NodoArbol& nodo, bool anterior) {
@@ -121,6 +130,7 @@ void Organizador::RetiraEntrada(ClaveAlumno& e, int g, const NodoArbol& nodo, bo
   }
   int l = nodo.Opcion - 'A';
   if (conGrupo && l >= 0 && l <= 9) --ec->AlumGrupoOpcion[g][l];
+  Actualiza(e);
 }
 
 void Organizador::AplicaNodo(const NodoArbol& nodo) {

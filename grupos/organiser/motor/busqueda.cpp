@@ -169,7 +169,34 @@ int Organizador::Reune(int cual, const NodoArbol& nodo, const EstadoEtapa& st, N
   int usados = 0;
   int numeroTipo = cual == 0 ? FichasTipo[st.tipo].Numero : 0;
   *grupo = cual == 2 ? -1 : st.grupo;
-  for (int i = 0; i < NClaves; ++i) {
+  // Stage 1 looks only at the entries of its type, stage 3 only at those
+  // taking its subject, in entry order.
+  int desde = 0, hasta = NClaves;
+  const std::vector<int>* orden = nullptr;
+  if (cual == 0) {
+    if (numeroTipo < 0 || numeroTipo + 1 >= static_cast<int>(inicioTipo_.size())) return 0;
+    desde = inicioTipo_[numeroTipo];
+    hasta = inicioTipo_[numeroTipo + 1];
+    orden = &ordenTipo_;
+  } else if (cual == 2) {
+    if (st.asig < 0 || st.asig + 1 >= static_cast<int>(inicioAsig_.size())) return 0;
+    desde = inicioAsig_[st.asig];
+    hasta = inicioAsig_[st.asig + 1];
+    orden = &ordenAsig_;
+    // The group tried: that of the last placed, non-fixed entry of the course.
+    const uint64_t mascaraCurso = 0x1FF0000000000ULL;
+    const uint64_t delCurso = Rapida(0, c, 0, 0, 0) & mascaraCurso;
+    for (int i = NClaves - 1; i >= 0; --i)
+      if ((rapida_[i] & mascaraCurso) == delCurso && Claves[i].Grupo >= 0 && !Claves[i].Fijo && Claves[i].Curso == c) {
+        *grupo = Claves[i].Grupo;
+        break;
+      }
+  }
+  const uint64_t mascara = 0x1FFFFFFFF0000ULL;  // fixed flag, course and group
+  const uint64_t delGrupo = Rapida(0, c, st.grupo, 0, 0);
+  for (int n = desde; n < hasta; ++n) {
+    const int i = orden ? (*orden)[n] : n;
+    if (cual != 2 && (rapida_[i] & mascara) != delGrupo) continue;
     const ClaveAlumno& e = Claves[i];
     if (e.Curso != c || e.Fijo) continue;
     bool toma = false;
@@ -177,10 +204,8 @@ int Organizador::Reune(int cual, const NodoArbol& nodo, const EstadoEtapa& st, N
       toma = e.Tipo == numeroTipo && e.Grupo == st.grupo;
     else if (cual == 1)
       toma = e.Grupo == st.grupo;
-    else if (e.Grupo >= 0) {
-      *grupo = e.Grupo;
-      for (int k = 0; k < NumCasillas && !toma; ++k) toma = e.Casillas[k].Asig == st.asig;
-    }
+    else
+      toma = e.Grupo >= 0;  // it takes the stage's subject
     if (toma) usados = self->AnadeDesplazado(e, items, 1);
   }
   return usados;

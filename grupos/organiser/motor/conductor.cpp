@@ -88,7 +88,10 @@ int Organizador::PreparaNoColocados(const char* abrev) {
       return 0;
     }
   for (int i = 0; i < NClaves; ++i)
-    if (Claves[i].Grupo >= 0) Claves[i].Fijo = 1;
+    if (Claves[i].Grupo >= 0) {
+      Claves[i].Fijo = 1;
+      Actualiza(Claves[i]);
+    }
   return 1;
 }
 

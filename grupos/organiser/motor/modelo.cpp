@@ -36,7 +36,7 @@ bool Organizador::MismoTipo(int alumno, int tipo, int flag) const {
   auto contadas = [&](const FichaAlumno& f, std::vector<Contada>& out) {
     for (const CasillaFicha& c : f.Casillas) {
       if (c.Asig[0] == 0) continue;
-      int p = PosicionEnLista(ListaAsigOptCuenta, std::string_view(c.Asig, strnlen(c.Asig, 4)));
+      int p = PosicionContada(c.Asig);
       if (p >= 0) out.push_back({p, c.Div, c.Con});
     }
   };
@@ -75,7 +75,7 @@ void Organizador::CreaTipos(int flag) {
     for (CasillaFicha& c : nueva.Casillas) c = CasillaFicha{};
     int m = 0;
     for (const CasillaFicha& c : FichasAlumno[s].Casillas)
-      if (c.Asig[0] != 0 && PosicionEnLista(ListaAsigOptCuenta, std::string_view(c.Asig, strnlen(c.Asig, 4))) >= 0)
+      if (c.Asig[0] != 0 && PosicionContada(c.Asig) >= 0)
         nueva.Casillas[m++] = c;
     ++NTipos;
   }
@@ -163,6 +163,12 @@ void Organizador::LiberaClav() {
   std::vector<ClaveAlumno>().swap(Claves);
   std::vector<std::vector<int>>().swap(asigTipo_);
   std::vector<std::bitset<MaxAsigs + 2>>().swap(comparten_);
+  std::vector<int>().swap(ordenTipo_);
+  std::vector<int>().swap(inicioTipo_);
+  std::vector<uint64_t>().swap(rapida_);
+  std::vector<uint64_t>().swap(firma_);
+  std::vector<int>().swap(ordenAsig_);
+  std::vector<int>().swap(inicioAsig_);
   ModeloPresente = false;
   NClaves = 0;
 }
@@ -191,6 +197,12 @@ int Organizador::AsignaClav() {
   if (!Reserva("EN ASIGNACLAV 3", [&] {
         Claves.resize(static_cast<std::size_t>(n) + 5);
         asigTipo_.assign(NTipos, std::vector<int>(NumCasillas, -1));
+        ordenTipo_.assign(n, 0);
+        rapida_.assign(n, 0);
+        firma_.assign(n, 0);
+        ordenAsig_.assign(static_cast<std::size_t>(n) * NumCasillas, 0);
+        inicioAsig_.assign(static_cast<std::size_t>(NAsigCurs) + 2, 0);
+        inicioTipo_.assign(static_cast<std::size_t>(NTipos) + n + 3, 0);
       }))
     return falla();
   for (int i = 0; i < n; ++i) {
@@ -216,7 +228,7 @@ int Organizador::AsignaClav() {
     int m = 0;
     for (int j = 0; j < NumCasillas; ++j) {
       const CasillaFicha& c = f.Casillas[j];
-      if (c.Asig[0] == 0 || PosicionEnLista(ListaAsigOptCuenta, std::string_view(c.Asig, strnlen(c.Asig, 4))) < 0)
+      if (c.Asig[0] == 0 || PosicionContada(c.Asig) < 0)
         continue;
       int k = BuscaAsignatura(f.Curso, c.Asig, -1);
       if (k >= 0) {
@@ -334,6 +346,34 @@ int Organizador::AsignaClav() {
   }
   ProfesoresNecesarios();
   CalculaComparten();
+  // Type numbers run from 1 to NTipos plus one per entry of a type of its own.
+  for (int i = 0; i < NClaves; ++i) ++inicioTipo_[Claves[i].Tipo + 1];
+  for (std::size_t t = 1; t < inicioTipo_.size(); ++t) inicioTipo_[t] += inicioTipo_[t - 1];
+  for (int i = 0; i < NClaves; ++i) ordenTipo_[inicioTipo_[Claves[i].Tipo]++] = i;
+  for (std::size_t t = inicioTipo_.size() - 1; t > 0; --t) inicioTipo_[t] = inicioTipo_[t - 1];
+  inicioTipo_[0] = 0;
+  for (int i = 0; i < NClaves; ++i) Actualiza(Claves[i]);
+  // Subjects of the entries: each entry once per subject it takes.
+  auto primera = [&](const ClaveAlumno& e, int j) {
+    for (int k = 0; k < j; ++k)
+      if (e.Casillas[k].Asig == e.Casillas[j].Asig) return false;
+    return true;
+  };
+  for (int i = 0; i < NClaves; ++i)
+    for (int j = 0; j < NumCasillas; ++j) {
+      int s = Claves[i].Casillas[j].Asig;
+      if (s < 0) continue;
+      firma_[i] += Mezcla(s);
+      if (s < NAsigCurs && primera(Claves[i], j)) ++inicioAsig_[s + 1];
+    }
+  for (std::size_t s = 1; s < inicioAsig_.size(); ++s) inicioAsig_[s] += inicioAsig_[s - 1];
+  for (int i = 0; i < NClaves; ++i)
+    for (int j = 0; j < NumCasillas; ++j) {
+      int s = Claves[i].Casillas[j].Asig;
+      if (s >= 0 && s < NAsigCurs && primera(Claves[i], j)) ordenAsig_[inicioAsig_[s]++] = i;
+    }
+  for (std::size_t s = inicioAsig_.size() - 1; s > 0; --s) inicioAsig_[s] = inicioAsig_[s - 1];
+  inicioAsig_[0] = 0;
   ModeloPresente = true;
   return 1;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace organizador {
@@ -299,6 +300,8 @@ class Organizador {
   int CuentaTipos();
   int CuentaAlumnos();
   int PosicionEnLista(const std::vector<std::string>& lista, std::string_view codigo) const;
+  // The position of a slot's code in ListaAsigOptCuenta, letter case ignored.
+  int PosicionContada(const char* asig) const;
 
   // --- run model
   std::vector<EstadoAsig> EstadosAsig;
@@ -415,6 +418,32 @@ class Organizador {
   EstadoEtapa etapas_[3];
   std::vector<std::vector<int>> asigTipo_;  // subjects of each type row, looked up once
   std::vector<std::bitset<MaxAsigs + 2>> comparten_;
+  // The entries of each type number, in entry order: entries never move or
+  // change type during a run, and the search gathers them by type.
+  std::vector<int> ordenTipo_, inicioTipo_;
+  // Fixed flag, course, group, repeating flag and option of each entry in one
+  // word, kept beside the entries: the finds of the search compare these
+  // first without touching the entries themselves.
+  std::vector<uint64_t> rapida_;
+  static uint64_t Rapida(int fijo, int curso, int grupo, int repite, char opcion) {
+    return static_cast<uint64_t>(fijo != 0) << 48 | static_cast<uint64_t>(static_cast<uint8_t>(curso + 1)) << 40 |
+           static_cast<uint64_t>(static_cast<uint16_t>(grupo + 1)) << 16 | static_cast<uint64_t>(repite & 0xFF) << 8 |
+           static_cast<uint8_t>(opcion);
+  }
+  void Actualiza(const ClaveAlumno& e) {
+    std::size_t i = static_cast<std::size_t>(&e - Claves.data());
+    if (i < rapida_.size()) rapida_[i] = Rapida(e.Fijo, e.Curso, e.Grupo, e.Repite, e.Opcion);
+  }
+  // The entries taking each subject, in entry order, and a mark of each
+  // entry's set of subjects; subjects never change during a run.
+  std::vector<int> ordenAsig_, inicioAsig_;
+  std::vector<uint64_t> firma_;
+  static uint64_t Mezcla(int asig) {
+    uint64_t x = static_cast<uint64_t>(asig + 1) * 0x9E3779B97F4A7C15ULL;
+    return x ^ (x >> 29);
+  }
+  // ListaAsigOptCuenta's codes packed in capitals with their positions, sorted.
+  std::vector<std::pair<uint32_t, int>> claveLista_;
   std::vector<int> pila_;  // the flood fill's own stack
 };
 

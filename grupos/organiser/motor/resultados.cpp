@@ -34,7 +34,7 @@ void Organizador::RecogeResultados() {
     for (int j = 0; j < NumCasillas; ++j) {
       const CasillaFicha& c = s.Casillas[j];
       bool enLista = c.Asig[0] != 0 &&
-                     PosicionEnLista(ListaAsigOptCuenta, std::string_view(c.Asig, strnlen(c.Asig, 4))) >= 0;
+                     PosicionContada(c.Asig) >= 0;
       int k;
       if (!enLista)
         k = c.Asig[0] != 0 ? BuscaAsignatura(s.Curso, c.Asig, -1) : -1;

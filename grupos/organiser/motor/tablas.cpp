@@ -1,6 +1,7 @@
 // Fixed tables, their limits, lookups and the numbering alphabets.
 #include "organizador.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -146,6 +147,23 @@ int Organizador::PosicionEnLista(const std::vector<std::string>& lista, std::str
   return -1;
 }
 
+namespace {
+uint32_t Empaqueta(std::string_view codigo) {
+  uint32_t clave = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    clave = clave << 8 | (i < codigo.size() ? static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(codigo[i]))) : 0u);
+  return clave;
+}
+}  // namespace
+
+int Organizador::PosicionContada(const char* asig) const {
+  std::string_view codigo(asig, strnlen(asig, 4));
+  uint32_t clave = Empaqueta(codigo);
+  auto it = std::lower_bound(claveLista_.begin(), claveLista_.end(), std::make_pair(clave, -1));
+  if (it == claveLista_.end() || it->first != clave) return -1;
+  return it->second;
+}
+
 int Organizador::CuentaTipos() {
   NTipos = 0;
   if (!TablasPresentes) return 0;
@@ -202,6 +220,12 @@ bool Organizador::Carga(const DatosCurso& datos, std::string* error) {
   NFichasAlumno = static_cast<int>(datos.alumnos.size());
   ListaAsigOptCuenta = datos.listaAsigOptCuenta;
   ListaAsigNoComunes = datos.listaAsigNoComunes;
+  // Slot codes have at most 4 characters: longer list entries never match.
+  claveLista_.clear();
+  for (std::size_t i = 0; i < ListaAsigOptCuenta.size(); ++i)
+    if (ListaAsigOptCuenta[i].size() <= 4)
+      claveLista_.emplace_back(Empaqueta(ListaAsigOptCuenta[i]), static_cast<int>(i));
+  std::sort(claveLista_.begin(), claveLista_.end());
   return true;
 }
 
@@ -225,7 +249,7 @@ std::string Organizador::CompruebaDatos() const {
     const FichaAlumno& f = FichasAlumno[a];
     std::vector<int> bloques;
     for (const CasillaFicha& c : f.Casillas) {
-      if (c.Asig[0] == 0 || PosicionEnLista(ListaAsigOptCuenta, std::string_view(c.Asig, strnlen(c.Asig, 4))) < 0)
+      if (c.Asig[0] == 0 || PosicionContada(c.Asig) < 0)
         continue;
       int k = BuscaAsignatura(f.Curso, c.Asig, -1);
       if (k >= 0) bloques.push_back(AsigCurs[k].BlOpt);

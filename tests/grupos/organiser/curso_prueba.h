@@ -17,14 +17,17 @@ struct Observa : Observador {
   std::vector<std::string> memInsuf, avisos, noColocados, progreso;
   int fin = 0;
   long memorias = 0;
-  std::function<void()> alMostrarMemoria;
+  std::function<void()> alMostrarMemoria, alFin;
   void MuestraProgreso(int, int, const std::string& t) override { progreso.push_back(t); }
   void MuestraMemoria(long) override {
     ++memorias;
     if (alMostrarMemoria) alMostrarMemoria();
   }
   void MuestraNoColocados(const std::string& t) override { noColocados.push_back(t); }
-  void MuestraFin() override { ++fin; }
+  void MuestraFin() override {
+    ++fin;
+    if (alFin) alFin();
+  }
   void MemInsuf(const std::string& t) override { memInsuf.push_back(t); }
   void Aviso(const std::string& t) override { avisos.push_back(t); }
 };
@@ -80,6 +83,27 @@ struct Curso {
     }
   }
 };
+
+// The run model's entries and counts (without the search's scratch matrices),
+// to check that abandoned attempts are undone exactly.
+struct Cuentas {
+  std::vector<ClaveAlumno> claves;
+  std::vector<Matriz> alumDivGrupo, conDivGrupo;
+  std::vector<std::vector<int>> alumDiv;
+  std::vector<EstadoCurso> cursos;
+  bool operator==(const Cuentas&) const = default;
+};
+inline Cuentas Toma(const Organizador& o) {
+  Cuentas c;
+  c.claves.assign(o.Claves.begin(), o.Claves.begin() + o.NClaves);
+  for (int k = 0; k < o.NAsigCurs; ++k) {
+    c.alumDivGrupo.push_back(o.EstadosAsig[k].AlumDivGrupo);
+    c.conDivGrupo.push_back(o.EstadosAsig[k].ConDivGrupo);
+    c.alumDiv.push_back(o.EstadosAsig[k].AlumDiv);
+  }
+  c.cursos.assign(o.EstadosCurso.begin(), o.EstadosCurso.begin() + o.NCursos);
+  return c;
+}
 
 // Loads the course and builds its types, as the organiser's entry does.
 inline void Prepara(Organizador& o, const Curso& c) {

@@ -38,24 +38,6 @@ struct Arbol : ::testing::Test {
   }
 };
 
-struct Cuentas {
-  std::vector<ClaveAlumno> claves;
-  std::vector<Matriz> alumDivGrupo, conDivGrupo;
-  std::vector<std::vector<int>> alumDiv;
-  std::vector<EstadoCurso> cursos;
-  bool operator==(const Cuentas&) const = default;
-};
-Cuentas Toma(const Organizador& o) {
-  Cuentas c;
-  c.claves.assign(o.Claves.begin(), o.Claves.begin() + o.NClaves);
-  for (int k = 0; k < o.NAsigCurs; ++k) {
-    c.alumDivGrupo.push_back(o.EstadosAsig[k].AlumDivGrupo);
-    c.conDivGrupo.push_back(o.EstadosAsig[k].ConDivGrupo);
-    c.alumDiv.push_back(o.EstadosAsig[k].AlumDiv);
-  }
-  c.cursos.assign(o.EstadosCurso.begin(), o.EstadosCurso.begin() + o.NCursos);
-  return c;
-}
 }  // namespace
 
 TEST_F(Arbol, AplicaYQuitaDejanLasCuentas) {

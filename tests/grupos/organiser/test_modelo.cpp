@@ -110,7 +110,10 @@ TEST(Modelo, FalloDeMemoriaEnCadaLugar) {
     Organizador o(&ob);
     Prepara(o, c);
     o.FallaReserva(lugar, 1);
+    int posAlFin = 0;
+    ob.alFin = [&] { posAlFin = o.PosActual; };
     o.Organiza(Modo::Todos);
+    EXPECT_EQ(posAlFin, -111);
     ASSERT_EQ(ob.memInsuf.size(), 1u) << lugar;
     EXPECT_EQ(ob.memInsuf[0], std::string("MEMORIA INSUFICIENTE ") + lugar);
     EXPECT_FALSE(o.ModeloPresente);
