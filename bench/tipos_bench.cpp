@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <ctime>
 #include <vector>
 
 #include <unistd.h>
@@ -27,10 +28,20 @@ using vorazo::tipos::LogicaTipos;
 
 namespace {
 
+double cpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall time of f; the processor time it took goes to `cpu` (the machine may be busy with other work).
+double ultimaCpu = 0;
 template <class F>
 double ms(F&& f) {
+    const double c0 = cpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     f();
+    ultimaCpu = cpuMs() - c0;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -198,8 +209,23 @@ int main(int argc, char** argv) {
         llenaCarpeta(dir);
         colocaMitad(dir, estado, dialogos);
 
+        if (std::getenv("TIPOS_DETALLE")) {
+            // The load alone, on a copy of the folder as the merge left it.
+            const fs::path copia = base / "copia";
+            fs::remove_all(copia);
+            fs::copy(dir, copia);
+            vorazo::EstadoAsistente e2;
+            e2.DirDatos = copia;
+            e2.TNCSel = estado.TNCSel;
+            LogicaTipos c(copia, e2, dialogos);
+            const double renumerando = ms([&] { c.CargarTiposCurso(); });
+            std::printf("    CargarTiposCurso     %7.1f ms, %.1f ms de procesador (renumerando)\n", renumerando, ultimaCpu);
+            const double igual = ms([&] { c.CargarTiposCurso(); });
+            std::printf("    CargarTiposCurso     %7.1f ms, %.1f ms de procesador (sin cambios)\n", igual, ultimaCpu);
+        }
         LogicaTipos l(dir, estado, dialogos);
         const double apertura = ms([&] { l.Abrir(); });
+        const double cpuApertura = ultimaCpu;
         std::size_t subtipos = 0, grupos = 0;
         {
             subtipos = dbase::Cursor(dir, "tipos2", dbase::OpenMode::ReadOnly).recordCount();
@@ -207,7 +233,8 @@ int main(int argc, char** argv) {
         }
         std::printf("Curso de 600 alumnos, 100 asignaturas, 30 grupos: %zu subtipos, %zu subtipos en grupos\n",
                     subtipos, grupos);
-        std::printf("  apertura (carga y primer recálculo)        %7.1f ms  (objetivo < 150 ms)\n", apertura);
+        std::printf("  apertura (carga y primer recálculo)        %7.1f ms  (objetivo < 150 ms; %.1f ms de procesador)\n",
+                    apertura, cpuApertura);
         const std::optional<std::string> grupo = std::string("A");
         std::printf("  casilla \"Mostrar comunes\"                  %7.1f ms  (objetivo < 50 ms)\n",
                     ms([&] { l.CambiarCasillas({true, false, false}, grupo); }));

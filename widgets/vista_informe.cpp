@@ -84,7 +84,8 @@ void ModeloInforme::setCursor(dbase::Cursor* cursor) {
     pendiente_ = false;
     if (cursor_) {
         escucha_ = cursor_->addChangeListener([this] { alCambiarTabla(); });
-        if (!leeGrupos(grupos_)) pendiente_ = true;
+        // During an update the rows are read once, at its end.
+        if (suspension_ > 0 || !leeGrupos(grupos_)) pendiente_ = true;
     }
     endResetModel();
     emit recargado();
@@ -96,7 +97,7 @@ void ModeloInforme::setVista(const VistaDefinida& vista) {
     columnaOrden_ = -1;
     sentidoOrden_ = Qt::AscendingOrder;
     grupos_.clear();
-    if (cursor_ && !leeGrupos(grupos_)) pendiente_ = true;
+    if (cursor_ && (suspension_ > 0 || !leeGrupos(grupos_))) pendiente_ = true;
     endResetModel();
     emit recargado();
 }
@@ -442,7 +443,9 @@ void VistaInforme::aplicaVista() {
     // Never narrower than the column's title, so that every title can be read.
     const QFontMetrics fm(header()->font());
     for (std::size_t c = 0; c < it->columnas.size(); ++c) {
-        const int titulo = fm.horizontalAdvance(it->columnas[c].titulo) + 12;
+        // Room for the sort arrow too where the title sorts.
+        const int flecha = it->columnas[c].orden == OrdenColumna::Ninguno ? 0 : 14;
+        const int titulo = fm.horizontalAdvance(it->columnas[c].titulo) + 12 + flecha;
         setColumnWidth(static_cast<int>(c), std::max(it->columnas[c].ancho, titulo) + (c == 0 ? indentation() : 0));
     }
 }

@@ -214,9 +214,12 @@ TTiposForm::TTiposForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
 
     VentanaEspera espera(owner, "Clasificando los tipos");
     Protege([this] {
+        // The views read their tables once, when all is done.
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
         CargarTiposCurso();
         FormCreate();
     });
+    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) v->expandeTodo(false);
 }
 
 TTiposForm::~TTiposForm() {
@@ -338,6 +341,7 @@ void TTiposForm::creaComponentes() {
     ListBoxAlum->setWrapping(true);
     ListBoxAlum->setResizeMode(QListView::Adjust);
     ListBoxAlum->setUniformItemSizes(true);
+    ListBoxAlum->installEventFilter(this);
     {
         QPalette p = ListBoxAlum->palette();
         p.setColor(QPalette::Base, widgets::colorWindows(kColorRejillas));
@@ -468,11 +472,6 @@ void TTiposForm::habilitaArriba(const std::optional<std::string>& grupo) {
     if (grupo && tTipGrup_ && !tTipGrup_->isEmpty()) BTrasladarArriba->setEnabled(true);
 }
 
-void TTiposForm::refresca(widgets::VistaInforme* v, bool plegar) {
-    v->refresca();
-    if (plegar) v->expandeTodo(false);
-}
-
 // ---- Opening and closing ----------------------------------------------------------
 
 void TTiposForm::CargarTiposCurso() {
@@ -496,32 +495,40 @@ void TTiposForm::FormCreate() {
     Splitter2->setSizes({std::max(1, height() - kAltoSuperior - kAltoLista), kAltoLista});
 
     // The lists, the strings, the grids and CONEX of the course (the load ran
-    // just before, in the constructor).
-    conTablasCerradas([this] {
-        logica_->casillas = casillas();
-        logica_->CalcularCadenasTipos();
-        logica_->RellenarSGTipos();
-        logica_->RellenarSGTipGrup(std::nullopt);
-        logica_->CalcularConexiones();
-    });
+    // just before, in the constructor). The views are rebuilt and their
+    // headings closed when the constructor's update ends.
+    logica_->casillas = casillas();
+    logica_->CalcularCadenasTipos();
+    logica_->RellenarSGTipos();
+    logica_->RellenarSGTipGrup(std::nullopt);
+    logica_->CalcularConexiones();
     muestraRejillas();
-    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) refresca(v, true);
 }
 
-void TTiposForm::FormClose() {
+bool TTiposForm::FormClose() {
     // The lists are freed and the working copies merged; a second close (the
     // close box first, then the step machine) merges again, changing nothing.
-    conTablasCerradas([this] { logica_->Cerrar(); });
+    bool fundido = false;
+    conTablasCerradas([&] { fundido = logica_->Cerrar(); });
+    return fundido;
 }
 
 void TTiposForm::closeEvent(QCloseEvent* e) {
-    Protege([this] { FormClose(); });
-    e->accept();  // hidden; the step machine frees the window when it leaves step 5
+    bool fundido = false;
+    Protege([&] { fundido = FormClose(); });
+    // Hidden; the step machine frees the window when it leaves step 5. After
+    // a failed merge (its message shown) the window stays open, with the
+    // changes in its working copies, so that closing can be tried again.
+    if (fundido)
+        e->accept();
+    else
+        e->ignore();
 }
 
-void TTiposForm::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    ajustaColumnasLista();
+bool TTiposForm::eventFilter(QObject* objeto, QEvent* evento) {
+    // The student list keeps its three columns however its splitter moves.
+    if (objeto == ListBoxAlum && evento->type() == QEvent::Resize) ajustaColumnasLista();
+    return QWidget::eventFilter(objeto, evento);
 }
 
 void TTiposForm::ajustaColumnasLista() {
@@ -572,13 +579,16 @@ void TTiposForm::BOrgAutoClick() {
     }
     VentanaEspera espera(parentWidget(), "Clasificando los tipos");
     const auto grupo = grupoSeleccionado();
-    conTablasCerradas([&] {
-        logica_->casillas = casillas();
-        logica_->TrasOrganizar(true, grupo);
-    });
+    {
+        Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
+        conTablasCerradas([&] {
+            logica_->casillas = casillas();
+            logica_->TrasOrganizar(true, grupo);
+        });
+    }
     muestraRejillas();
     habilitaArriba(grupo);
-    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) refresca(v, true);
+    for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) v->expandeTodo(false);
 }
 
 // The moves and the two editors come with their own dialogs; until then the
@@ -617,9 +627,9 @@ void TTiposForm::ODBRVTiposEnumerate(dbase::Cursor& fila) {
     logica_->MarcarSeleccionado(static_cast<int>(fila.getInt("N")));
 }
 
-void TTiposForm::TTiposBeforePost(dbase::Cursor& fila) { fila.setString("TNC", estado_.TNCSel); }
+void TTiposForm::TTiposBeforePost(dbase::Cursor& fila) { logica_->TTiposBeforePost(fila); }
 
-void TTiposForm::TTiposNewRecord(dbase::Cursor& fila) { fila.setInt("N", logica_->NuevoNTipos()); }
+void TTiposForm::TTiposNewRecord(dbase::Cursor& fila) { logica_->TTiposNewRecord(fila); }
 
 // ---- Helpers ---------------------------------------------------------------------
 

@@ -75,7 +75,7 @@ public:
     // ---- handlers ----------------------------------------------------------
     void FormCreate();
     void FormActivate() {}
-    void FormClose();
+    bool FormClose();  // false when the merge failed
     void CargarTiposCurso();
     void GuardarTiposCurso();
     void BRecontarClick();
@@ -97,7 +97,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void creaComponentes();
@@ -108,8 +108,6 @@ private:
     template <class F>
     void conTablasCerradas(F&& trabajo);
     void habilitaArriba(const std::optional<std::string>& grupo);
-    // Refreshes the view inside one update; closes every heading when asked.
-    static void refresca(widgets::VistaInforme* v, bool plegar);
     void muestraRejillas();
     void muestraSGTipGrup();
     void muestraAlumnos(const std::vector<std::string>& lineas);

@@ -134,12 +134,20 @@ bool coloca(std::u32string& linea, std::size_t pos, const std::u32string& texto)
     return true;
 }
 
-// Appends `pieza` while the text stays within `capacidad` characters.
-bool anade(std::u32string& texto, const std::u32string& pieza, std::size_t capacidad) {
-    if (texto.size() + pieza.size() > capacidad) return false;
-    texto += pieza;
-    return true;
-}
+// A run of subject texts within `capacidad` characters: the first one that
+// does not fit ends it, so it is always cut between two of them.
+struct Secuencia {
+    std::u32string texto;
+    std::size_t capacidad;
+    bool llena = false;
+    void anade(const std::u32string& pieza) {
+        if (llena || texto.size() + pieza.size() > capacidad) {
+            llena = true;
+            return;
+        }
+        texto += pieza;
+    }
+};
 
 constexpr std::size_t kLineaTipo = 249;   // subtype strings
 constexpr std::size_t kLineaGrupo = 499;  // group column lines
@@ -388,17 +396,31 @@ long long enteroDe(const FilaMaestra& f, int i) { return f[static_cast<std::size
 struct Maestra {
     std::string base;                     // "tipos" / "tipgrup"
     std::vector<dbase::FieldDef> campos;  // the catalogue's layout
-    std::vector<FilaMaestra> filas;
+    std::vector<FilaMaestra> filas;       // record order
+    std::vector<std::size_t> ordenTnc;    // positions in `filas`, in the order of the TNC tag
     bool cambiada = false;
 };
 
+// One pass in the order of the TNC tag (the engine's collation of the course
+// keys), the rows then put back in record order.
 Maestra leeMaestra(const std::filesystem::path& dir, const std::string& base) {
     Maestra m;
     m.base = base;
     m.campos = tablaCatalogo(base).def.fields;
     dbase::Cursor c(dir, base, dbase::OpenMode::ReadOnly);
-    c.setTag("");
-    recorre(c, [&](dbase::Cursor& x) { m.filas.push_back(leeFila(x, m.campos)); });
+    c.setTag("TNC");
+    std::vector<std::pair<std::uint32_t, FilaMaestra>> leidas;
+    recorre(c, [&](dbase::Cursor& x) { leidas.emplace_back(x.recNo(), leeFila(x, m.campos)); });
+    std::vector<std::size_t> porRegistro(leidas.size());
+    for (std::size_t i = 0; i < porRegistro.size(); ++i) porRegistro[i] = i;
+    std::sort(porRegistro.begin(), porRegistro.end(),
+              [&](std::size_t a, std::size_t b) { return leidas[a].first < leidas[b].first; });
+    m.ordenTnc.resize(leidas.size());
+    m.filas.reserve(leidas.size());
+    for (std::size_t k = 0; k < porRegistro.size(); ++k) {
+        m.ordenTnc[porRegistro[k]] = k;
+        m.filas.push_back(std::move(leidas[porRegistro[k]].second));
+    }
     return m;
 }
 
@@ -479,6 +501,17 @@ void sustituyeMaestras(const std::filesystem::path& dir, std::vector<Maestra*> m
 
 std::string mensajeError(const std::exception& e) { return e.what(); }
 
+// Empties a table unless it is empty already (each emptying writes its index file).
+void vacia(const std::filesystem::path& dir, const char* tabla) {
+    bool vacia = false;
+    {
+        dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
+        c.setTag("");
+        vacia = c.isEmpty();
+    }
+    if (!vacia) dbase::emptyTable(dir, tabla);
+}
+
 }  // namespace
 
 // ---- Lists ------------------------------------------------------------------
@@ -502,7 +535,7 @@ void ListaTextos::add(std::string s) {
     for (std::size_t i = v_.size(); i-- > 0;) indice_[minusculas(v_[i])] = static_cast<int>(i);
 }
 
-// ---- Pieces of the display strings --------------------------------------------
+// ---- Labels of the display strings --------------------------------------------
 
 std::string etiquetaOpcion(std::string_view opcion) {
     return opcion.empty() ? std::string("Op:  ") : "Op:" + std::string(opcion) + " ";
@@ -610,7 +643,7 @@ bool LogicaTipos::CargarTiposCurso() {
     const std::string& tncSel = estado_.TNCSel;
     cargado_ = false;
     try {
-        dbase::emptyTable(dir_, "conex");
+        vacia(dir_, "conex");
 
         Maestra tipos = leeMaestra(dir_, "tipos");
         Maestra tipgrup = leeMaestra(dir_, "tipgrup");
@@ -623,20 +656,8 @@ bool LogicaTipos::CargarTiposCurso() {
         // The new numbers: TNC order (ties in record order), one running number for both tables.
         int numero = 1;
         auto renumera = [&](Maestra& m, int n) {
-            std::vector<std::size_t> orden(m.filas.size());
-            for (std::size_t i = 0; i < orden.size(); ++i) orden[i] = i;
-            // The TNC tag reads the course keys in the engine's collation: ask it for the order.
-            dbase::Cursor c(dir_, m.base, dbase::OpenMode::ReadOnly);
-            c.setTag("TNC");
-            std::vector<std::uint32_t> recnos;
-            recorre(c, [&](dbase::Cursor& x) { recnos.push_back(x.recNo()); });
-            // Record order of the rows read = their order among the non-deleted records.
-            c.setTag("");
-            std::unordered_map<std::uint32_t, std::size_t> pos;
-            std::size_t k = 0;
-            recorre(c, [&](dbase::Cursor& x) { pos[x.recNo()] = k++; });
-            for (std::uint32_t r : recnos) {
-                FilaMaestra& f = m.filas[pos.at(r)];
+            for (std::size_t i : m.ordenTnc) {
+                FilaMaestra& f = m.filas[i];
                 if (f[static_cast<std::size_t>(n)].blanco || enteroDe(f, n) != numero) {
                     f[static_cast<std::size_t>(n)] = entero(numero);
                     m.cambiada = true;
@@ -654,8 +675,8 @@ bool LogicaTipos::CargarTiposCurso() {
         UltimoNTipGrup = ultimoTipGrup;
 
         // The working copies, in the masters' TNC order.
-        auto copia = [&](const Maestra& m, const std::string& trabajo, int n, int tnc) {
-            dbase::emptyTable(dir_, trabajo);
+        auto copia = [&](const Maestra& m, const char* trabajo, int n, int tnc) {
+            vacia(dir_, trabajo);
             std::vector<const FilaMaestra*> delCurso;
             for (const auto& f : m.filas)
                 if (textoDe(f, tnc) == tncSel) delCurso.push_back(&f);
@@ -704,19 +725,19 @@ bool LogicaTipos::GuardarTiposCurso() {
             }
             std::stable_sort(copias.begin(), copias.end(),
                              [&](const FilaMaestra& a, const FilaMaestra& b) { return enteroDe(a, n) < enteroDe(b, n); });
-            // First master row of each number, in N order (ties in record order).
-            std::map<long long, std::size_t> maestraDe;
-            for (std::size_t i = 0; i < m.filas.size(); ++i) maestraDe.emplace(enteroDe(m.filas[i], n), i);
+            // The numbers of the course's master rows, and the first working row of each number.
+            std::unordered_set<long long> delCurso;
+            for (const auto& f : m.filas)
+                if (textoDe(f, tnc) == tncSel) delCurso.insert(enteroDe(f, n));
             std::map<long long, std::size_t> copiaDe;
             for (std::size_t i = 0; i < copias.size(); ++i) copiaDe.emplace(enteroDe(copias[i], n), i);
 
-            // Append pass. A working row whose number a row of another course holds
-            // is appended all the same: dropping it would lose its students.
+            // Append pass: a working row whose number no master row of the course
+            // holds. One whose number only another course's row holds is appended
+            // too: passing it over would lose its students.
             std::vector<FilaMaestra> nuevas;
-            for (const auto& w : copias) {
-                auto it = maestraDe.find(enteroDe(w, n));
-                if (it == maestraDe.end() || textoDe(m.filas[it->second], tnc) != tncSel) nuevas.push_back(w);
-            }
+            for (const auto& w : copias)
+                if (!delCurso.count(enteroDe(w, n))) nuevas.push_back(w);
             // Refresh-or-delete pass over the course's master rows.
             std::vector<FilaMaestra> quedan;
             for (auto& f : m.filas) {
@@ -762,9 +783,9 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
             case Dialogos::SiNoCancelar::Cancelar: return RespuestaBorrar::Cancelar;
             }
             if (respuesta == RespuestaBorrar::Si) {
-                dbase::emptyTable(dir_, "tipos2");
-                dbase::emptyTable(dir_, "tipgrup2");
-                dbase::emptyTable(dir_, "conex");
+                vacia(dir_, "tipos2");
+                vacia(dir_, "tipgrup2");
+                vacia(dir_, "conex");
             }
         }
     }
@@ -906,7 +927,7 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
             candidatas = it == filasDe.end() ? &ninguna : &it->second;
         }
         for (std::size_t i : *candidatas) {
-            if (plazas[i] == 0) continue;
+            if (plazas[i] <= 0) continue;  // a negative count gives no place either
             const TipGrup& f = filas[i];
             if (opciones[i] != opcion || f.REPITE != a.repite || !mismoConjunto(lista, listas[i])) continue;
             --plazas[i];
@@ -1071,21 +1092,22 @@ void LogicaTipos::CalcularCadenasTipos() {
             const std::u32string prefSub = U"SubTp: " + op + rep + U"--";
             const std::u32string prefTipo = (casillas.CBOpcion ? op : std::u32string(5, U' ')) +
                                             (casillas.CBRepite ? rep : std::u32string(6, U' ')) + U"--";
-            std::u32string asigs = prefSub, cu = prefTipo;
+            Secuencia asigs{prefSub, kLineaTipo}, cu{prefTipo, kLineaTipo};
             std::u32string col(kLineaTipo, U' '), cucol(kLineaTipo, U' ');
             coloca(col, 0, prefSub);
             coloca(cucol, 0, prefTipo);
             for (const auto& e : entradas) {
                 if (!tiene(s.asig, e.codigo) || !e.mostrada) continue;
-                anade(asigs, e.pieza, kLineaTipo);
+                asigs.anade(e.pieza);
                 coloca(col, 20 + 5 * static_cast<std::size_t>(e.columna), e.pieza);
                 if (e.contada) {
-                    anade(cu, e.pieza, kLineaTipo);
+                    cu.anade(e.pieza);
                     coloca(cucol, 13 + 5 * static_cast<std::size_t>(e.columna), e.pieza);
                 }
             }
-            for (auto* t : {&asigs, &cu, &col, &cucol}) sinBlancosFinales(*t);
-            const std::string ASIGS = u8(asigs), ASIGSCOL = u8(col), ASIGSCU = u8(cu), ASIGSCUCOL = u8(cucol);
+            for (auto* t : {&asigs.texto, &cu.texto, &col, &cucol}) sinBlancosFinales(*t);
+            const std::string ASIGS = u8(asigs.texto), ASIGSCOL = u8(col), ASIGSCU = u8(cu.texto),
+                              ASIGSCUCOL = u8(cucol);
             if (!tipos.gotoBookmark(s.marca)) continue;
             if (tipos.getString("ASIGS") == ASIGS && tipos.getString("ASIGSCOL") == ASIGSCOL &&
                 tipos.getString("ASIGSCU") == ASIGSCU && tipos.getString("ASIGSCUCOL") == ASIGSCUCOL)
@@ -1105,7 +1127,7 @@ void LogicaTipos::CalcularCadenasTipos() {
         for (const auto& g : grupos) {
             const std::u32string pref =
                 u32(etiquetaOpcion(g.OPCION)) + u32(etiquetaRepite(g.REPITE)) + U"--";
-            std::u32string seq = pref;
+            Secuencia seq{pref, kSecuencia};
             std::u32string col(kLineaGrupo, U' '), conex(kLineaGrupo, U' '), sueltas(kLineaGrupo, U' ');
             std::vector<std::u32string> piezasSueltas;
             coloca(col, 0, pref);
@@ -1122,7 +1144,7 @@ void LogicaTipos::CalcularCadenasTipos() {
                 const int j = cn.empty() ? -1 : ListaConexiones.indexOf(cn);
                 if (j >= 0) coloca(conex, 13 + 9 * static_cast<std::size_t>(j), celda);
                 if (!e.mostrada) continue;
-                anade(seq, pieza, kSecuencia);
+                seq.anade(pieza);
                 coloca(col, 13 + 9 * static_cast<std::size_t>(e.columna), celda);
                 if (j < 0) {
                     coloca(sueltas, 9 * static_cast<std::size_t>(e.columna), celda);
@@ -1132,17 +1154,16 @@ void LogicaTipos::CalcularCadenasTipos() {
             sinBlancosFinales(conex);
             const std::size_t lleno = std::min(kLineaGrupo, 12 + 9 * nCon);
             if (conex.size() < lleno) conex.append(lleno - conex.size(), U' ');
-            sinBlancosFinales(seq);
+            sinBlancosFinales(seq.texto);
             sinBlancosFinales(col);
             sinBlancosFinales(sueltas);
             std::u32string m2 = conex + U' ' + sueltas;
             std::u32string m3 = conex + U' ';
-            std::u32string piezas;
-            for (const auto& p : piezasSueltas)
-                if (!anade(piezas, p, kSecuencia - m3.size())) break;
-            sinBlancosFinales(piezas);
-            m3 += piezas;
-            const std::string M = u8(seq), M1 = u8(col), M2 = u8(m2), M3 = u8(m3);
+            Secuencia piezas{{}, kSecuencia - m3.size()};
+            for (const auto& p : piezasSueltas) piezas.anade(p);
+            sinBlancosFinales(piezas.texto);
+            m3 += piezas.texto;
+            const std::string M = u8(seq.texto), M1 = u8(col), M2 = u8(m2), M3 = u8(m3);
             if (!tg.gotoBookmark(g.marca)) continue;
             if (tg.getString("ASIGSDCM") == M && tg.getString("ASIGSDCM1") == M1 && tg.getString("ASIGSDCM2") == M2 &&
                 tg.getString("ASIGSDCM3") == M3)
@@ -1160,7 +1181,7 @@ void LogicaTipos::CalcularCadenasTipos() {
 // ---- Connection table --------------------------------------------------------------------
 
 void LogicaTipos::CalcularConexiones() {
-    dbase::emptyTable(dir_, "conex");
+    vacia(dir_, "conex");
     dbase::Cursor tg(dir_, "tipgrup2");
     tg.setTag("");
     if (tg.isEmpty()) return;
@@ -1302,7 +1323,7 @@ bool LogicaTipos::RellenarSGTipGrup(const std::optional<std::string>& grupo) {
         conex.setTag("TNCCON");
         std::string actual = "#";
         long long suma = 0, maximo = 0;
-        std::vector<std::string> vistas;
+        ListaTextos vistas;
         recorre(conex, [&](dbase::Cursor& c) {
             if (c.getString("GRUPO") != *grupo || c.getString("TNC") != tncSel) return;
             const std::string con = c.getString("CON");
@@ -1313,8 +1334,8 @@ bool LogicaTipos::RellenarSGTipGrup(const std::optional<std::string>& grupo) {
                 vistas.clear();
             }
             const std::string asigDiv = c.getString("ASIGDIV");
-            if (std::find(vistas.begin(), vistas.end(), asigDiv) != vistas.end()) return;
-            vistas.push_back(asigDiv);
+            if (vistas.contiene(asigDiv)) return;
+            vistas.add(asigDiv);
             const long long h = horasDe(asigs, sinBlancos(u8(u32(asigDiv).substr(0, 4))));
             suma += h;
             maximo = std::max(maximo, h);

@@ -198,7 +198,7 @@ private:
     bool listasLibres_ = false;
 };
 
-// Pieces of the display strings, shared with the tests and the views.
+// Labels of the display strings, shared with the tests and the views.
 std::string etiquetaOpcion(std::string_view opcion);  // "Op:  " or "Op:A "
 std::string etiquetaRepite(bool repite);              // "Rep:SI" / "Rep:NO"
 

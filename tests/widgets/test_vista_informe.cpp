@@ -275,6 +275,14 @@ TEST_F(Informe, PlegarDesplegarYFilaActualQueSigueElCursor) {
     EXPECT_TRUE(vista->isExpanded(m->indiceDeGrupo("B")));
     EXPECT_FALSE(vista->isExpanded(m->indiceDeGrupo("A")));
     EXPECT_EQ(vista->grupoActual().value_or("?"), "A");
+
+    // A table given during an update is read at its end.
+    vista->comienzaActualizacion();
+    vista->setCursor(nullptr);
+    vista->setCursor(tabla.get());
+    EXPECT_EQ(m->rowCount(), 0);
+    vista->terminaActualizacion();
+    EXPECT_EQ(m->rowCount(), 3);
 }
 
 TEST_F(Informe, ElComboCambiaLaVistaYGuardaLasUltimasArriba) {

@@ -25,6 +25,7 @@ TEST_F(Asignar, LosCasosDeLaAsignacion) {
         otroCurso,
     });
     anade("tipgrup2", {
+        tipgrup(4, -1, "N", {"MAT", "FRA"}, {"n", "n"}),  // a negative count gives no place
         tipgrup(7, 2, "B", {"FRA", "MAT"}, {"b", "y"}),
         tipgrup(5, 2, "A", {"MAT", "FRA"}, {"x", "a"}),
         tipgrup(9, 1, "C", {"LAT", "GRI"}, {"l", "g"}),

@@ -143,6 +143,80 @@ TEST_F(Cadenas, MasPiezasQueCapacidadSeCortanEnUnaPieza) {
     const std::string m1 = filas("tipgrup2", {"ASIGSDCM1"})[0];
     EXPECT_EQ(m1.size(), 497u);
     EXPECT_EQ(m1.substr(490), "S153. :");
-    // A sequence keeps whole pieces: ASIGS holds all 20 pieces (20 + 100 - 1 characters).
+    // ASIGS holds all 20 subject texts (20 + 100 - 1 characters).
     EXPECT_EQ(filas("tipos2", {"ASIGS"})[0].size(), 119u);
+}
+
+TEST_F(Cadenas, MemosConConexionesComunesMayusculasYCodigosLargos) {
+    // LEN common (not shown); FR and MUS at columns 0 and 1.
+    anade("alum", {alum("s1", {"LEN", "FR", "MUS"}), alum("s2", {"LEN"})});
+    anade("tipgrup2", {
+        tipgrup(1, 1, "A", {"LEN", "FR"}, {"a", "b"}, {"10", "1"}),  // a connected common subject
+        tipgrup(2, 1, "A", {"MUS"}, {""}, {"a"}),
+        tipgrup(3, 1, "B", {"FR", "MUS"}, {"d", "e"}, {"100", ""}),  // a three-character code
+        tipgrup(4, 1, "B", {"FR"}, {""}, {"A"}),                     // "A" and "a" are one connection
+    });
+    LogicaTipos l(dir, estado, dialogos);
+    l.CalcularCadenasTipos();
+    ASSERT_EQ(l.ListaConexiones.textos(), (V{"1", "10", "100", "a"}));
+
+    const std::string p = "Op:  Rep:NO--";
+    const std::string lineaA = p + "FR  .b:1 LEN .a:10" + B(17);  // filled to 12 + 9 × 4 = 48
+    const std::string lineaB = p + B(27) + "MUS . :a";
+    const std::string lineaE = p + B(18) + "FR  .d:10" + B(8);
+    const std::string lineaF = p + B(27) + "FR  . :A";
+    struct Caso {
+        std::string m, m1, m2, m3;
+    };
+    const std::vector<Caso> esperados = {
+        {p + "FR  .b:1", p + "FR  .b:1", lineaA + " ", lineaA + " "},
+        {p + "MUS . :a", p + B(9) + "MUS . :a", lineaB + " ", lineaB + " "},
+        {p + "FR  .d:100 MUS .e:", p + "FR  .d:10MUS .e:", lineaE + " " + B(9) + "MUS .e:", lineaE + " MUS .e:"},
+        {p + "FR  . :A", p + "FR  . :A", lineaF + " ", lineaF + " "},
+    };
+    const V m = filas("tipgrup2", {"ASIGSDCM"}), m1 = filas("tipgrup2", {"ASIGSDCM1"});
+    const V m2 = filas("tipgrup2", {"ASIGSDCM2"}), m3 = filas("tipgrup2", {"ASIGSDCM3"});
+    ASSERT_EQ(m.size(), esperados.size());
+    for (std::size_t i = 0; i < esperados.size(); ++i) {
+        EXPECT_EQ(m[i], esperados[i].m) << i;
+        EXPECT_EQ(m1[i], esperados[i].m1) << i;
+        EXPECT_EQ(m2[i], esperados[i].m2) << i;
+        EXPECT_EQ(m3[i], esperados[i].m3) << i;
+    }
+}
+
+TEST_F(Cadenas, LasSecuenciasSeCortanEnUnaPiezaSinPasarSuCapacidad) {
+    // A course without students whose subject list repeats one code 120 times:
+    // each entry gives the row a subject text, more than the strings can hold.
+    std::vector<Fila> asigs(120, asigcur("MAT"));
+    anade("asigcur", asigs);
+    anade("tipos2", {subtipo(1, 1, {"MAT"})});
+    anade("tipgrup2", {tipgrup(2, 1, "A", {"MAT"}, {"A"})});
+    LogicaTipos l(dir, estado, dialogos);
+    l.casillas.CBMostrarComunes = true;
+    l.CalcularCadenasTipos();
+    ASSERT_EQ(l.ListaAsigTodas.count(), 120);
+    const std::string asigsTexto = filas("tipos2", {"ASIGS"})[0], cu = filas("tipos2", {"ASIGSCU"})[0];
+    EXPECT_EQ(asigsTexto.size(), 243u);  // 45 subject texts of 5, the last without its two blanks
+    EXPECT_EQ(asigsTexto.substr(235), "MAT  MAT");
+    EXPECT_EQ(cu.size(), 246u);  // 47 subject texts
+    EXPECT_EQ(filas("tipos2", {"ASIGSCOL"})[0], "SubTp: Op:  Rep:NO--MAT");
+    const std::string m = filas("tipgrup2", {"ASIGSDCM"})[0];
+    EXPECT_EQ(m.size(), 992u);  // 109 texts of 9 characters after the 13 of the prefix
+    EXPECT_EQ(m.substr(976), "MAT .A:  MAT .A:");
+}
+
+TEST_F(Cadenas, CursoConTodosLosAlumnosExcluidos) {
+    anade("alum", {alum("a", {"MAT", "FRA"}, "", false, true), alum("b", {"MAT"}, "", false, true)});
+    anade("asigcur", {asigcur("MAT"), asigcur("FRA")});
+    anade("tipos2", {subtipo(1, 1, {"MAT", "FRA"})});
+    LogicaTipos l(dir, estado, dialogos);
+    l.CalcularCadenasTipos();
+    EXPECT_TRUE(l.ListaAsigAlumnos.empty());
+    EXPECT_TRUE(l.ListaAsigComunes.empty());
+    EXPECT_TRUE(l.ListaAsigNoComunes.empty());
+    // The strings still come from every student's subjects.
+    EXPECT_EQ(l.ListaAsigNoComunesTodas.textos(), (V{"FRA"}));
+    EXPECT_EQ(l.ListaAsigOptCuenta.textos(), (V{"FRA", "MAT"}));  // equal counts: code order
+    EXPECT_EQ(filas("tipos2", {"ASIGS", "ASIGSCU"}), (V{"SubTp: Op:  Rep:NO--FRA|" + B(11) + "--FRA"}));
 }

@@ -189,3 +189,37 @@ TEST_F(Copias, SiLaSegundaMaestraNoSePuedeSustituirLaPrimeraVuelveAtras) {
     EXPECT_TRUE(l.GuardarTiposCurso());
     EXPECT_EQ(filas("tipos", {"N"}), (V{"3", "4", "2"}));
 }
+
+TEST_F(Copias, TrasElOrganizadorSoloSeRecargaSiHuboEjecucion) {
+    dosCursos();
+    anade("alum", {alum("a", {"FRA"}), alum("b", {"MAT"}, "B", true)});
+    LogicaTipos l(dir, estado, dialogos);
+    l.Abrir();
+    edita("tipgrup2", 6, "NALUM", 0);  // a change made in step 5 since the load
+    l.TrasOrganizar(false, std::nullopt);
+    EXPECT_EQ(filas("tipgrup2", {"N", "NALUM"}), (V{"5|2", "6|0"}));
+    // A run wrote the masters: the working copies follow them and the students get their groups.
+    {
+        dbase::Cursor g(dir, "tipgrup");
+        g.setTag("N");
+        ASSERT_TRUE(g.findKey(6.0));
+        g.edit();
+        g.setString("GRUPO", "C");
+        g.setString("TNCG", "MESO1C");
+        g.post();
+    }
+    l.TrasOrganizar(true, std::nullopt);
+    EXPECT_EQ(filas("tipgrup2", {"N", "NALUM", "GRUPO"}), (V{"5|2|B", "6|6|C"}));
+    EXPECT_EQ(filas("alum", {"NOMBRE", "GRUPO", "DIV1"}), (V{"a|C|c", "b|B|b"}));
+}
+
+TEST_F(Copias, UnaFilaDeTrabajoConElNumeroDeOtroCursoNoSePierde) {
+    dosCursos();
+    LogicaTipos l(dir, estado, dialogos);
+    ASSERT_TRUE(l.CargarTiposCurso());
+    ASSERT_EQ(filas("tipos", {"N", "TNC"})[0], "3|MESO2");
+    anade("tipos2", {subtipo(3, 2, {"LAT"})});  // a number that only a row of MESO2 holds
+    EXPECT_TRUE(l.GuardarTiposCurso());
+    EXPECT_EQ(filas("tipos", camposTipos), (V{"3|4|MESO2|A|F|MAT|LAT", "1|3|MESO1|B|T|MAT|", "4|2|MESO2||F|GRI|",
+                                               "2|5|MESO1||F|FRA|", "3|2|MESO1||F|LAT|"}));
+}

@@ -2,6 +2,7 @@
 #include "carpeta_tipos.h"
 
 #include "comun/carpeta_temporal.h"
+#include "grupos/shell/datos_logica.h"
 #include "tools/demo_escuela.h"
 
 #include <cstdio>
@@ -14,8 +15,13 @@ TEST(DemoTipos, ElCursoGrandeDaVariosTiposConOpcionesBloquesYExcluidos) {
     const auto vtemp = t.ruta() / "VTEMP", dir = t.ruta() / "escuela_demo";
     demo::escribeIntercambio(demo::escuelaDemo(), vtemp);
     demo::preparaDatosDemo(vtemp, dir);
+    prueba::DialogosPrueba dialogosDatos;
 
+    // The data step opens it as it is.
     vorazo::EstadoAsistente estado;
+    estado.DirPrograma = t.ruta();
+    ASSERT_TRUE(vorazo::SeleccionaDatos(estado, dialogosDatos, "escuela_demo"));
+    ASSERT_TRUE(dialogosDatos.avisos.empty());
     estado.DirDatos = dir;
     estado.TurnoSel = "M";
     estado.NivelSel = "ESO";

@@ -16,6 +16,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,4 +239,26 @@ TEST_F(VentanaTipos, ClasificarCambiarUnaCasillaYCerrarDejanLasTablasEnOrden) {
     EXPECT_EQ(maestra("tipgrup"), tipgrup);
     EXPECT_EQ(conex(), (std::vector<std::string>{"|1|LEN .A|2", "|1|MAT .A|2", "1|1|FR  .B|2"}));
     EXPECT_TRUE(dialogos.avisos.empty());
+}
+
+TEST_F(VentanaTipos, UnaFusionFallidaDejaLaVentanaAbiertaHastaQueSePuedaCerrar) {
+    auto w = std::make_unique<vorazo::TTiposForm>(nullptr, estado, dialogos);
+    w->show();
+    dialogos.respuesta = vorazo::Dialogos::SiNoCancelar::Si;
+    QTest::mouseClick(w->BCalcularTipos, Qt::LeftButton);
+    ASSERT_EQ(dialogos.preguntas, std::vector<std::string>{"Borrar tipos?"});
+    // Another program holds the master: the merge cannot take place.
+    const int fd = ::open(dbase::findFile(dir, "tipos.dbf")->c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    w->close();
+    ::close(fd);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(dialogos.avisos.size(), 1u);
+    EXPECT_EQ(maestra("tipos"), (std::vector<std::string>{"1:D1ESOA:1::LEN,MAT,MUS,", "2:D2ESOA:1::LEN,,,"}));
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(maestra("tipos"),
+              (std::vector<std::string>{"2:D2ESOA:1::LEN,,,", "10000:D1ESOA:2:A:LEN,MAT,FR,", "10001:D1ESOA:1::LEN,MAT,MUS,"}));
+    EXPECT_EQ(maestra("tipgrup"), std::vector<std::string>{"4:D2ESOA:1::LEN,,,"});
 }
