@@ -72,6 +72,7 @@ public:
     std::unique_ptr<Dialogos> destino;
     bool confirma(const std::string& t) override { return destino->confirma(t); }
     void atencion(const std::string& t) override { destino->atencion(t); }
+    void aviso(const std::string& t) override { destino->aviso(t); }
     void mensaje(const std::string& t) override { destino->mensaje(t); }
     std::optional<std::string> pideTexto(const std::string& a, const std::string& b, const std::string& c) override {
         return destino->pideTexto(a, b, c);

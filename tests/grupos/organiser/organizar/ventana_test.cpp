@@ -5,6 +5,8 @@
 
 #include "grupos/organiser/organizar.h"
 #include "grupos/shell/aplicacion.h"
+#include "grupos/shell/controla.h"
+#include "grupos/shell/dialogos_prueba.h"
 #include "grupos/types/tipos.h"
 #include "widgets/aplicacion_prueba.h"
 #include "widgets/reloj.h"
@@ -343,4 +345,37 @@ TEST_F(VentanaOrganizar, CerrarSinEjecutarNoEscribeNiRecargaYLaNumeracionQueda) 
     });
     QTest::mouseClick(t.BOrgAuto, Qt::LeftButton);
     EXPECT_EQ(resultado("tipgrup"), (V{"4|a|MESO1a|DIB.:|LEN.:", "5|a|MESO1a|MUS.:a|LEN.:", "6|a|MESO1a|FR.:a|LEN.:"}));
+}
+
+namespace {
+
+// Tells the warning box apart from the plain one.
+class DialogosAviso : public prueba::DialogosPrueba {
+public:
+    std::vector<std::string> conIcono;
+    void aviso(const std::string& t) override { conIcono.push_back(t); }
+};
+
+}  // namespace
+
+// Step 5 of the main window: "&Org. Automática" is enabled, and its refusals
+// reach the warning box through the main window's questions.
+TEST_F(VentanaOrganizar, ElPaso5OfreceElOrganizadorYSusAvisosLlevanIcono) {
+    dbase::emptyTable(dir, "tipos");
+    vorazo::TControlaForm principal;
+    auto* d = new DialogosAviso;
+    principal.ponDialogos(std::unique_ptr<vorazo::Dialogos>(d));
+    principal.estado().DirDatos = dir;
+    principal.estado().RutaDatos = dir.string();
+    principal.estado().TurnoSel = "M";
+    principal.estado().NivelSel = "ESO";
+    principal.estado().CursoSel = "1";
+    principal.estado().TNCSel = "MESO1";
+    principal.MITiposClick();
+    auto* t = qobject_cast<TTiposForm*>(principal.ventanaPaso());
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->BOrgAuto->isEnabled());
+    QTest::mouseClick(t->BOrgAuto, Qt::LeftButton);
+    EXPECT_EQ(d->conIcono, V{vorazo::organizar::kSinTipos});
+    EXPECT_TRUE(d->avisos.empty());
 }
