@@ -347,17 +347,17 @@ void TFormOrganizar::FormCreate() {
 }
 
 void TFormOrganizar::LeeOpciones() {
-    org_.PrimerOptimo = CBOptimos->isChecked() ? 0 : 1;
-    org_.SepararOpciones = CBOpciones->isChecked() ? 1 : 0;
     organizar::Numeracion& num = organizar::NumeracionActual();
     num.grupo = alfabetoDe(RGGru->ItemIndex(), Alfabeto::Mayus);
     num.division = alfabetoDe(RGDiv->ItemIndex(), Alfabeto::Minus);
     num.conexion = alfabetoDe(RGCon->ItemIndex(), Alfabeto::Minus);
-    if (!enMarcha_) {
-        org_.LetrasGrupo = num.grupo;
-        org_.LetrasDivision = num.division;
-        org_.LetrasConexion = num.conexion;
-    }
+    // The organiser belongs to the run while it goes on.
+    if (enMarcha_) return;
+    org_.PrimerOptimo = CBOptimos->isChecked() ? 0 : 1;
+    org_.SepararOpciones = CBOpciones->isChecked() ? 1 : 0;
+    org_.LetrasGrupo = num.grupo;
+    org_.LetrasDivision = num.division;
+    org_.LetrasConexion = num.conexion;
 }
 
 void TFormOrganizar::FormClose() {
