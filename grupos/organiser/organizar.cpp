@@ -499,6 +499,10 @@ public:
         FormOrganizar = nullptr;
     }
     organizador::Observador* observador() override { return this; }
+    void trabajando(bool si) override {
+        if (si) espera_ = std::make_unique<CursorEspera>();
+        else espera_.reset();
+    }
 
     // Notices go to the window open at the moment.
     void MuestraProgreso(int p, int lote, const std::string& t) override {
@@ -526,6 +530,7 @@ private:
     QWidget* owner_;
     const EstadoAsistente& estado_;
     Dialogos& dialogos_;
+    std::unique_ptr<CursorEspera> espera_;
 };
 
 }  // namespace

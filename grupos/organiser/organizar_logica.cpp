@@ -377,6 +377,7 @@ class Reenvio : public Observador {
 public:
     explicit Reenvio(Dialogos& d) : d_(d) {}
     Observador* ventana = nullptr;
+    std::function<void()> antesDeAvisar;  // the hourglass goes before a message
     void MuestraProgreso(int p, int lote, const std::string& t) override {
         if (ventana) ventana->MuestraProgreso(p, lote, t);
     }
@@ -390,12 +391,14 @@ public:
         if (ventana) ventana->MuestraFin();
     }
     void MemInsuf(const std::string& t) override {
-        if (ventana) ventana->MemInsuf(t);
-        else d_.aviso(DeLatin1(t));
+        if (ventana) return ventana->MemInsuf(t);
+        if (antesDeAvisar) antesDeAvisar();
+        d_.aviso(DeLatin1(t));
     }
     void Aviso(const std::string& t) override {
-        if (ventana) ventana->Aviso(t);
-        else d_.aviso(DeLatin1(t));
+        if (ventana) return ventana->Aviso(t);
+        if (antesDeAvisar) antesDeAvisar();
+        d_.aviso(DeLatin1(t));
     }
 
 private:
@@ -409,16 +412,31 @@ bool OrganizarGrupos(const std::filesystem::path& dir, const EstadoAsistente& es
     const std::string& tncSel = estado.TNCSel;
     Reenvio reenvio(dialogos);
     Organizador org(&reenvio);  // its tables go on every way out
+    struct Trabajo {
+        VentanaOrganizador& v;
+        bool activo = false;
+        void pon(bool si) {
+            if (si != activo) v.trabajando(activo = si);
+        }
+        ~Trabajo() { pon(false); }
+    } trabajo{ventana};
+    reenvio.antesDeAvisar = [&trabajo] { trabajo.pon(false); };
 
+    trabajo.pon(true);
     const DatosCurso datos = CargaDatos(dir, tncSel, NumeracionActual(), tipos);
     std::string error;
-    if (!org.Carga(datos, &error)) {
+    const bool cargado = org.Carga(datos, &error);
+    trabajo.pon(false);
+    if (!cargado) {
         // A failed memory reservation has shown its own message.
         if (!error.empty()) dialogos.aviso(error);
         return false;
     }
+    trabajo.pon(true);
     org.CreaTipos(1);
-    if (const std::string motivo = CompruebaCurso(org); !motivo.empty()) {
+    const std::string motivo = CompruebaCurso(org);
+    trabajo.pon(false);
+    if (!motivo.empty()) {
         dialogos.aviso(motivo);
         return false;
     }
@@ -438,12 +456,14 @@ bool OrganizarGrupos(const std::filesystem::path& dir, const EstadoAsistente& es
     org.LetrasGrupo = NumeracionActual().grupo;
     org.LetrasDivision = NumeracionActual().division;
     org.LetrasConexion = NumeracionActual().conexion;
+    trabajo.pon(true);
     const Resultados r = org.GrabaResultados();
     // A run whose model was never built has nothing to give: the stored rows stay.
     if (!r.escribir) return false;
     try {
         EscribeResultados(dir, tncSel, r);
     } catch (const std::exception& e) {
+        trabajo.pon(false);
         dialogos.error(std::string("No se ha podido grabar el resultado del organizador: ") + e.what() +
                        ". TIPOS y TIPGRUP se han quedado como estaban.");
         return false;

@@ -82,6 +82,9 @@ struct VentanaOrganizador {
     virtual void Muestra(organizador::Organizador& org, bool ofrecerTodos) = 0;
     // The observer that receives the run's notices while the window is open.
     virtual organizador::Observador* observador() = 0;
+    // Around the table work before the window opens and after it closes (the
+    // hourglass); messages are shown outside it.
+    virtual void trabajando(bool /*si*/) {}
 };
 
 // The organiser call of the types window. Returns true when a run took place

@@ -68,6 +68,14 @@ public:
         if (accion) accion(org);
     }
     organizador::Observador* observador() override { return &nulo; }
+    // The hourglass: on around the table work, always off at the end.
+    bool ocupado = false;
+    int vecesOcupado = 0;
+    void trabajando(bool si) override {
+        EXPECT_NE(si, ocupado);
+        ocupado = si;
+        vecesOcupado += si;
+    }
 };
 
 }  // namespace prueba_organizar

@@ -70,6 +70,9 @@ TEST_F(Entrada, LosRechazosNoAbrenLaVentanaNiEscribenNada) {
         EXPECT_FALSE(organiza());
         EXPECT_EQ(dialogos.avisos, V{c.mensaje});
         EXPECT_EQ(ventana.vecesMostrada, 0);
+        EXPECT_FALSE(ventana.ocupado);
+        EXPECT_GE(ventana.vecesOcupado, 1);
+        ventana.vecesOcupado = 0;
         EXPECT_EQ(filas("tipos", camposTipos), tipos);
         EXPECT_EQ(filas("tipgrup", camposTipGrup), tipGrup);
     }
@@ -138,6 +141,8 @@ TEST_F(Entrada, UnaEjecucionSustituyeSoloLasFilasDelCurso) {
     ventana.accion = [](organizador::Organizador& o) { o.Organiza(organizador::Modo::Todos); };
     EXPECT_TRUE(organiza());
     EXPECT_TRUE(dialogos.avisos.empty());
+    EXPECT_FALSE(ventana.ocupado);
+    EXPECT_EQ(ventana.vecesOcupado, 3);  // loading, checks, writing
     // The other course's rows stay; the new rows are numbered from the count left.
     EXPECT_EQ(filas("tipos", camposTipos),
               (V{"1|4|MESO2||F|LEN||", "1|0|MESO1||F|FR|LEN|", "2|0|MESO1||F|MUS|LEN|"}));
