@@ -115,17 +115,6 @@ DatosCurso CargaDatos(const std::filesystem::path& dir, const std::string& tncSe
     for (const auto& s : tipos.listaAsigNoComunes) d.listaAsigNoComunes.push_back(ALatin1(s));
     const dbase::Filter delCurso{{"TNC", tncSel}};
 
-    {
-        dbase::Cursor c(dir, "nomasg", dbase::OpenMode::ReadOnly);
-        c.setTag("ABREV");
-        recorre(c, [&](dbase::Cursor& x) {
-            FilaNomAsg f;
-            CopiaTexto(f.Abrev, ALatin1(x.getString("ABREV")));
-            CopiaTexto(f.Nombre, ALatin1(x.getString("NOMBRE")));
-            d.nomAsgs.push_back(f);
-        });
-    }
-
     char abrev[4] = {};
     int ngrup = 0;
     {
@@ -165,6 +154,23 @@ DatosCurso CargaDatos(const std::filesystem::path& dir, const std::string& tncSe
                 if (f.NProf < 1) f.NProf = ngrup;
             }
             d.asigCurs.push_back(f);
+        });
+    }
+
+    {
+        // Only the names of the course's subjects: the organiser uses a name
+        // row just to renumber the divisions of that subject, and the rest of
+        // the school's names would only fill its table of 400.
+        std::vector<std::string> delCursoAsigs;
+        for (const auto& a : d.asigCurs) delCursoAsigs.emplace_back(a.Asig, strnlen(a.Asig, 4));
+        dbase::Cursor c(dir, "nomasg", dbase::OpenMode::ReadOnly);
+        c.setTag("ABREV");
+        recorre(c, [&](dbase::Cursor& x) {
+            FilaNomAsg f;
+            CopiaTexto(f.Abrev, ALatin1(x.getString("ABREV")));
+            if (!enLista(delCursoAsigs, std::string_view(f.Abrev, strnlen(f.Abrev, 4)))) return;
+            CopiaTexto(f.Nombre, ALatin1(x.getString("NOMBRE")));
+            d.nomAsgs.push_back(f);
         });
     }
 

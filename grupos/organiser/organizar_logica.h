@@ -53,9 +53,10 @@ inline constexpr const char* kRellenarColumnas =
     "en ASIGNATURAS POR CURSO.";
 
 // The loader. Clears the SELEC marks that an earlier call left in TIPOS2,
-// asks the types view to mark its selected subtypes, and reads NOMASG, the
-// course's rows of CURSOS and ASIGCUR, then TIPGRUP2 (students in a group)
-// and TIPOS2 (students without one), one student row per student. Text goes
+// asks the types view to mark its selected subtypes, and reads the course's
+// rows of CURSOS and ASIGCUR, the rows of NOMASG of the course's subjects, then
+// TIPGRUP2 (students in a group) and TIPOS2 (students without one), one
+// student row per student. Text goes
 // to the library one byte per character (Latin-1), as its fixed fields hold it.
 organizador::DatosCurso CargaDatos(const std::filesystem::path& dir, const std::string& tncSel,
                                    const Numeracion& numeracion, const EnlaceTipos& tipos);

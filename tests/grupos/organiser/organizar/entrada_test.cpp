@@ -92,6 +92,22 @@ TEST_F(Entrada, UnaComunSinAjustesCorreConLosValoresPorDefecto) {
     EXPECT_EQ(d.alumnos.size(), 12u);
 }
 
+TEST_F(Entrada, UnColegioConMasDe400NombresSigueOrganizando) {
+    std::vector<Fila> nombres;
+    for (int i = 0; i < 450; ++i) nombres.push_back({{"N", 10 + i}, {"ABREV", "Z" + std::to_string(i)}});
+    nombres.push_back({{"N", 9}, {"ABREV", "len"}, {"NOMBRE", "Lengua"}});
+    anade("nomasg", nombres);
+    const auto d = org::CargaDatos(dir, "MESO1", org::NumeracionActual(), enlace);
+    ASSERT_EQ(d.nomAsgs.size(), 3u);  // only the course's subjects, in ABREV order
+    EXPECT_STREQ(d.nomAsgs[0].Abrev, "FR");
+    EXPECT_STREQ(d.nomAsgs[0].Nombre, "Franc\xE9s");  // one byte per character
+    EXPECT_STREQ(d.nomAsgs[1].Abrev, "len");
+    EXPECT_STREQ(d.nomAsgs[2].Abrev, "MUS");
+    ventana.accion = [](organizador::Organizador& o) { o.Organiza(organizador::Modo::Todos); };
+    EXPECT_TRUE(organiza());
+    EXPECT_TRUE(dialogos.avisos.empty());
+}
+
 TEST_F(Entrada, ElCargadorLeeGruposYMarcasConLaNumeracionElegida) {
     org::NumeracionActual().grupo = organizador::Alfabeto::Minus;
     anade("tipgrup2", {tipgrup(7, 3, "c", {"LEN", "FR"}, {"", "b"}, {"", "a"}, "B", true),
