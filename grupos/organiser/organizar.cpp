@@ -383,16 +383,29 @@ void TFormOrganizar::EjecutaModo(int n) {
     // The run owns the library until it ends; the window reads only what the
     // observer hands over.
     hilo_ = std::thread([this, modo] {
-        org_.Organiza(modo);
-        QMetaObject::invokeMethod(this, [this] { alTerminar(); }, Qt::QueuedConnection);
+        // Nothing may leave the run's thread: an error is shown by the window.
+        std::exception_ptr error;
+        try {
+            org_.Organiza(modo);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, error] { alTerminar(error); }, Qt::QueuedConnection);
     });
 }
 
-void TFormOrganizar::alTerminar() {
+void TFormOrganizar::alTerminar(std::exception_ptr error) {
     if (hilo_.joinable()) hilo_.join();
     enMarcha_ = false;
     refresco_->stop();
     aplicaPendiente();
+    if (error) {
+        // A run broken halfway leaves its placements in an unknown state:
+        // nothing of it is written (as when no run took place).
+        org_.ModoOrganizar.clear();
+        MuestraExcepcion(error);
+        MuestraFin(org_.SinColocar());
+    }
     if (cerrarAlTerminar_) done(QDialog::Rejected);
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -114,7 +115,7 @@ private:
     void creaComponentes();
     void EjecutaModo(int n);
     void aplicaPendiente();
-    void alTerminar();
+    void alTerminar(std::exception_ptr error);
     bool ponTexto(QLabel* l, const QString& t);
 
     const EstadoAsistente& estado_;

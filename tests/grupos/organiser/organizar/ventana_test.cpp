@@ -379,3 +379,26 @@ TEST_F(VentanaOrganizar, ElPaso5OfreceElOrganizadorYSusAvisosLlevanIcono) {
     EXPECT_EQ(d->conIcono, V{vorazo::organizar::kSinTipos});
     EXPECT_TRUE(d->avisos.empty());
 }
+
+// An error in the middle of a run reaches the user as the program's errors
+// do, the window ends finished, and nothing of the broken run is written.
+TEST_F(VentanaOrganizar, UnErrorDuranteLaEjecucionSeMuestraYNoSeEscribeNada) {
+    TTiposForm& t = abreTipos();
+    const V tipos = filas("tipos", camposTipos), tipGrup = filas("tipgrup", camposTipGrup);
+    std::vector<std::string> errores;
+    vorazo::PonPresentadorErrores([&](const std::string& e) { errores.push_back(e); });
+    conVentana([&](TFormOrganizar& v) {
+        v.alEmpezarLote = [](int) { throw std::runtime_error("fallo de prueba"); };
+        QTest::mouseClick(v.BOrganizarTodos, Qt::LeftButton);
+        esperaFin(v);
+        EXPECT_EQ(botonesVisibles(v), "&Salir");
+        EXPECT_EQ(v.LabTextoGen->text().toStdString(), " \n* * *   F I N   * * * ");
+        QTest::mouseClick(v.BSalir, Qt::LeftButton);
+    });
+    QTest::mouseClick(t.BOrgAuto, Qt::LeftButton);
+    vorazo::PonPresentadorErrores({});
+    ASSERT_EQ(errores.size(), 1u);
+    EXPECT_NE(errores[0].find("fallo de prueba"), std::string::npos);
+    EXPECT_EQ(filas("tipos", camposTipos), tipos);
+    EXPECT_EQ(filas("tipgrup", camposTipGrup), tipGrup);
+}
