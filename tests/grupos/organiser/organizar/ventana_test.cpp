@@ -402,3 +402,27 @@ TEST_F(VentanaOrganizar, UnErrorDuranteLaEjecucionSeMuestraYNoSeEscribeNada) {
     EXPECT_EQ(filas("tipos", camposTipos), tipos);
     EXPECT_EQ(filas("tipgrup", camposTipGrup), tipGrup);
 }
+
+// "&Salir" after "&Parar", while the run is still winding down: the window
+// closes only once the run has ended, and the run's result is written.
+TEST_F(VentanaOrganizar, SalirMientrasLaEjecucionTerminaEsperaAlFinal) {
+    TTiposForm& t = abreTipos();
+    bool visibleTrasSalir = false;
+    conVentana([&](TFormOrganizar& v) {
+        int lotes = 0;
+        v.alEmpezarLote = [&](int) {
+            if (++lotes != 2) return;
+            enLaVentana(v, [&] {
+                QTest::mouseClick(v.BParar, Qt::LeftButton);
+                QTest::mouseClick(v.BSalir, Qt::LeftButton);
+                visibleTrasSalir = v.isVisible();
+            });
+        };
+        QTest::mouseClick(v.BOrganizarTodos, Qt::LeftButton);
+        esperaFin(v);
+        EXPECT_FALSE(v.isVisible());
+    });
+    QTest::mouseClick(t.BOrgAuto, Qt::LeftButton);
+    EXPECT_TRUE(visibleTrasSalir);
+    EXPECT_EQ(resultado("tipgrup"), (V{"6|A|MESO1A|MUS.:|LEN.:"}));
+}
