@@ -2,6 +2,7 @@
 
 #include "dbase/dbase.h"
 
+#include "grupos/organiser/organizar.h"
 #include "grupos/editors/listados.h"
 #include "grupos/editors/ventanas_editores.h"
 #include "grupos/shell/aplicacion.h"
@@ -74,6 +75,7 @@ public:
     std::unique_ptr<Dialogos> destino;
     bool confirma(const std::string& t) override { return destino->confirma(t); }
     void atencion(const std::string& t) override { destino->atencion(t); }
+    void aviso(const std::string& t) override { destino->aviso(t); }
     void mensaje(const std::string& t) override { destino->mensaje(t); }
     std::optional<std::string> pideTexto(const std::string& a, const std::string& b, const std::string& c) override {
         return destino->pideTexto(a, b, c);
@@ -292,7 +294,12 @@ void TControlaForm::CierraPaso() {
 QWidget* TControlaForm::CreaVentana(int paso) {
     QWidget* w = nullptr;
     switch (paso) {
-        case 5: w = new TTiposForm(this, estado_, dialogos()); break;
+        case 5: {
+            auto* tipos = new TTiposForm(this, estado_, dialogos());
+            tipos->ponOrganizador([this, tipos] { return OrganizarGrupos(*tipos, estado_, dialogos(), this); });
+            w = tipos;
+            break;
+        }
         default: w = CreaVentanaPaso(paso, this); break;
     }
     return w ? w : new VentanaProvisional(this, MaquinaPasos::nombre(paso));

@@ -14,6 +14,9 @@ public:
     virtual bool confirma(const std::string& texto) = 0;
     // Modal box captioned "Atención" with an OK button.
     virtual void atencion(const std::string& texto) = 0;
+    // The same box with a warning icon (the organiser's refusals). A Dialogos
+    // without it shows the plain box.
+    virtual void aviso(const std::string& texto) { atencion(texto); }
     // Plain message dialog under the application's title ("Proceso terminado").
     virtual void mensaje(const std::string& texto) = 0;
     // Input box: nullopt when cancelled.

@@ -49,6 +49,11 @@ void DialogosQt::atencion(const std::string& texto) {
     caja.exec();
 }
 
+void DialogosQt::aviso(const std::string& texto) {
+    QMessageBox caja(QMessageBox::Warning, kAtencion, QString::fromStdString(texto), QMessageBox::Ok, ventana());
+    caja.exec();
+}
+
 void DialogosQt::mensaje(const std::string& texto) {
     QMessageBox caja(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(texto),
                      QMessageBox::Ok, ventana());

@@ -12,6 +12,7 @@ public:
     explicit DialogosQt(QWidget* padre = nullptr) : padre_(padre) {}
     bool confirma(const std::string& texto) override;
     void atencion(const std::string& texto) override;
+    void aviso(const std::string& texto) override;
     void mensaje(const std::string& texto) override;
     std::optional<std::string> pideTexto(const std::string& titulo, const std::string& etiqueta,
                                          const std::string& inicial) override;
