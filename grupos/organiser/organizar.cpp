@@ -6,6 +6,7 @@
 #include "grupos/shell/estado.h"
 #include "grupos/types/tipos.h"
 #include "widgets/reloj.h"
+#include "widgets/teclado.h"
 #include "widgets/vista_informe.h"
 
 #include <QApplication>
@@ -163,6 +164,7 @@ TFormOrganizar::TFormOrganizar(QWidget* owner, const EstadoAsistente& estado, or
     setProperty("contextoAyuda", 2009);
     PonLetraPequena(this);
     creaComponentes();
+    widgets::TecladoWindows(this);
     refresco_ = new QTimer(this);
     refresco_->setInterval(kRefrescoMs);
     connect(refresco_, &QTimer::timeout, this, [this] { aplicaPendiente(); });

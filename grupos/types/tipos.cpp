@@ -96,6 +96,10 @@ public:
         Pregunta p;
         d_.atencion(t);
     }
+    void aviso(const std::string& t) override {
+        Pregunta p;
+        d_.aviso(t);
+    }
     void mensaje(const std::string& t) override {
         Pregunta p;
         d_.mensaje(t);

@@ -1,7 +1,7 @@
 // The elapsed-time clock face: where its hands point, and that it stops.
 #include "widgets/reloj.h"
 
-#include "aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 
 #include <QTest>
 

@@ -38,6 +38,12 @@ protected:
         estado.DirDatos = dir;
         estado.RutaDatos = dir.string();
     }
+    // The folder is emptied, so that a table of cases may start afresh with
+    // TearDown() and SetUp() between cases.
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
     void anade(const std::string& tabla, const std::vector<Fila>& filas) {
         dbase::Cursor c(dir, tabla);
         for (const auto& f : filas) {

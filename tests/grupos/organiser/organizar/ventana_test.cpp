@@ -8,8 +8,9 @@
 #include "grupos/shell/controla.h"
 #include "grupos/shell/dialogos_prueba.h"
 #include "grupos/types/tipos.h"
-#include "widgets/aplicacion_prueba.h"
+#include "comun/aplicacion_prueba.h"
 #include "widgets/reloj.h"
+#include "widgets/teclado.h"
 #include "widgets/vista_informe.h"
 
 #include <QCheckBox>
@@ -154,10 +155,17 @@ TEST_F(VentanaOrganizar, UnaEjecucionCompletaEscribeLoMismoQueLaBibliotecaSola) 
         EXPECT_TRUE(v.RGGru->item(0)->isChecked());
         EXPECT_TRUE(v.RGCon->item(2)->isChecked());  // "a,b,c ..."
         EXPECT_TRUE(v.OvcClockTotal->enMarcha());
+        // Alt+letter: the first visible enabled button with the letter, so
+        // "&Selección" before "&Salir"; "&Parar" is hidden until a run.
+        EXPECT_EQ(widgets::DestinoAcelerador(&v, QChar('t')), v.BOrganizarTodos);
+        EXPECT_EQ(widgets::DestinoAcelerador(&v, QChar('n')), v.BOrganizarNoCol);
+        EXPECT_EQ(widgets::DestinoAcelerador(&v, QChar('s')), v.BOrganizarActual);
+        EXPECT_EQ(widgets::DestinoAcelerador(&v, QChar('p')), nullptr);
         QTest::mouseClick(v.BOrganizarTodos, Qt::LeftButton);
         esperaFin(v);
         EXPECT_EQ(v.LabTextoGen->text().toStdString(), " \n* * *   F I N   * * * ");
         EXPECT_EQ(botonesVisibles(v), "&Salir");
+        EXPECT_EQ(widgets::DestinoAcelerador(&v, QChar('s')), v.BSalir);
         EXPECT_EQ(v.LabActAlum->text().toStdString(), "0");
         EXPECT_EQ(v.LabSinColAlum->text().toStdString(), "0");
         EXPECT_EQ(v.LabMemDisp->text().toStdString(), "1048576");
