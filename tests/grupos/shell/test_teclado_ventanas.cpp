@@ -115,7 +115,7 @@ TEST_F(TecladoControla, DialogosDeDatosYExportar) {
     compruebaCasos(&exportar, {{'e', exportar.BOK, "Exportar"}, {'c', exportar.BCancelar, "Cancelar"}}, "Exportar");
 }
 
-// The questions the Parts ask with OK and Cancel and no icon.
+// The questions that offer OK and Cancel and show no icon.
 TEST(DialogosQt, PreguntaConAceptarYCancelarSinIcono) {
     AseguraAplicacion();
     vorazo::DialogosQt dialogos;
