@@ -52,6 +52,15 @@ struct Cursor::Impl {
     std::map<int, std::string> memos;  // pending memo texts, file bytes
     std::uint32_t editRec = 0;
     std::string scratch;  // the row being posted
+    mutable std::string viewText;  // getView's converted values
+    // Each field's place, width and type, packed for the reads by number.
+    struct Slot {
+        int offset;
+        int width;
+        FieldType type;
+    };
+    std::vector<Slot> layout;
+    bool batching = false;  // inside beginBatch() .. endBatch()
 
     std::uint32_t cur = 0;
     bool bofFlag = true;
@@ -126,6 +135,17 @@ struct Cursor::Impl {
         if (state == State::Insert)
             return {};
         return t->readMemo(raw(f));
+    }
+
+    int requireIndex(int f) const
+    {
+        if (std::size_t(f) >= t->fields.size()) [[unlikely]]
+            noFieldNumber(f);
+        return f;
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void noFieldNumber(int f) const
+    {
+        throw Error("La tabla " + t->name + " no tiene el campo número " + std::to_string(f));
     }
 
     void requireEditing() const
@@ -554,6 +574,8 @@ Cursor::Cursor(const std::filesystem::path& dir, std::string_view tableName, Ope
     d->path = d->t->dbfPath;
     d->mode = mode;
     d->touched.assign(d->t->fields.size(), 0);
+    for (std::size_t f = 0; f < d->t->fields.size(); ++f)
+        d->layout.push_back({d->t->offsets[f], d->t->fields[f].width, d->t->fields[f].type});
     try {
         first();
     } catch (...) {
@@ -569,6 +591,13 @@ Cursor::~Cursor()
     if (!d || !d->t)
         return;
     TableState& t = *d->t;
+    if (d->batching && --t.batchDepth == 0) {
+        try {
+            t.writePending();
+        } catch (...) {
+            // The rows of the batch are lost, as in a crash; the table stays as on disk.
+        }
+    }
     if (d->kind == Impl::Kind::Tag && d->tagIdx >= 0)
         --t.tags[std::size_t(d->tagIdx)].users;
     t.listeners.erase(std::remove_if(t.listeners.begin(), t.listeners.end(),
@@ -614,22 +643,38 @@ std::string Cursor::getString(std::string_view field) const
     }
 }
 
-long long Cursor::getInt(std::string_view field) const
+long long Cursor::getInt(std::string_view field) const { return getInt(d->t->requireField(field)); }
+
+long long Cursor::getInt(int field) const
 {
-    const double v = d->number(d->t->requireField(field));
+    const int f = d->requireIndex(field);
+    const FieldDef& fd = d->t->fields[std::size_t(f)];
+    if ((fd.type == FieldType::Numeric || fd.type == FieldType::Float) && fd.width <= 18) {
+        // Whole numbers, the usual content, without going through a double.
+        const std::string_view s = trimBlanks(d->raw(f));
+        long long v = 0;
+        const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec == std::errc() && p == s.data() + s.size())
+            return v;
+    }
+    const double v = d->number(f);
     if (!(v > -9.2e18 && v < 9.2e18))
-        throw Error("El valor del campo " + upperAscii(field) + " de la tabla " + d->t->name +
+        throw Error("El valor del campo " + fd.name + " de la tabla " + d->t->name +
                     " no es un número entero representable");
     return std::llround(v);
 }
 
 double Cursor::getDouble(std::string_view field) const { return d->number(d->t->requireField(field)); }
 
-bool Cursor::getBool(std::string_view field) const
+bool Cursor::getBool(std::string_view field) const { return getBool(d->t->requireField(field)); }
+
+bool Cursor::getBool(int field) const
 {
-    const int f = d->t->requireField(field);
+    const int f = d->requireIndex(field);
     const FieldDef& fd = d->t->fields[std::size_t(f)];
     const std::string_view v = d->raw(f);
+    if (fd.type == FieldType::Logical)
+        return truthChar(v[0]);
     if (fd.type == FieldType::Numeric || fd.type == FieldType::Float) {
         double x = 0;
         return parseNumber(v, x) && x != 0;
@@ -637,6 +682,37 @@ bool Cursor::getBool(std::string_view field) const
     if (fd.type == FieldType::Memo)
         return truthText(d->memoText(f));
     return truthText(v);
+}
+
+std::string_view Cursor::getView(std::string_view field) const { return getView(d->t->requireField(field)); }
+
+std::string_view Cursor::getView(int field) const
+{
+    const Impl& i = *d;
+    if (std::size_t(field) >= i.layout.size()) [[unlikely]]
+        i.noFieldNumber(field);
+    const Impl::Slot& slot = i.layout[std::size_t(field)];
+    const char* p = i.state == State::Browse ? i.currentRecord() + slot.offset : i.fieldPtr(field);
+    const std::string_view v(p, std::size_t(slot.width));
+    switch (slot.type) {
+    case FieldType::Character: {
+        const std::string_view text = trimRight(v);
+        if (plainAscii(text))
+            return text;
+        i.viewText = toUtf8(i.t->codePage, text);
+        return i.viewText;
+    }
+    case FieldType::Logical: {
+        const char c = v[0];
+        if (truthChar(c))
+            return "T";
+        if (c == 'F' || c == 'f' || c == 'N' || c == 'n')
+            return "F";
+        return {};
+    }
+    case FieldType::Memo: i.viewText = toUtf8(i.t->codePage, i.memoText(field)); return i.viewText;
+    default: return trimBlanks(v);
+    }
 }
 
 bool Cursor::isBlank(std::string_view field) const
@@ -657,10 +733,12 @@ bool Cursor::isBlank(std::string_view field) const
 
 // ---- Setting fields ----------------------------------------------------------------------
 
-void Cursor::setString(std::string_view field, std::string_view value)
+void Cursor::setString(std::string_view field, std::string_view value) { setString(d->t->requireField(field), value); }
+
+void Cursor::setString(int field, std::string_view value)
 {
     d->requireEditing();
-    const int f = d->t->requireField(field);
+    const int f = d->requireIndex(field);
     const FieldDef& fd = d->t->fields[std::size_t(f)];
     switch (fd.type) {
     case FieldType::Character:
@@ -706,16 +784,18 @@ void Cursor::setString(std::string_view field, std::string_view value)
     }
 }
 
-void Cursor::setInt(std::string_view field, long long value)
+void Cursor::setInt(std::string_view field, long long value) { setInt(d->t->requireField(field), value); }
+
+void Cursor::setInt(int field, long long value)
 {
     d->requireEditing();
-    const int f = d->t->requireField(field);
+    const int f = d->requireIndex(field);
     const FieldDef& fd = d->t->fields[std::size_t(f)];
     switch (fd.type) {
     case FieldType::Numeric:
     case FieldType::Float: d->setWhole(f, value); break;
     case FieldType::Logical: d->putRaw(f, value != 0 ? "T" : "F"); break;
-    default: setString(field, std::to_string(value)); break;
+    default: setString(f, std::to_string(value)); break;
     }
 }
 
@@ -732,15 +812,17 @@ void Cursor::setDouble(std::string_view field, double value)
     }
 }
 
-void Cursor::setBool(std::string_view field, bool value)
+void Cursor::setBool(std::string_view field, bool value) { setBool(d->t->requireField(field), value); }
+
+void Cursor::setBool(int field, bool value)
 {
     d->requireEditing();
-    const int f = d->t->requireField(field);
+    const int f = d->requireIndex(field);
     const FieldDef& fd = d->t->fields[std::size_t(f)];
     switch (fd.type) {
     case FieldType::Numeric:
     case FieldType::Float: d->setWhole(f, value ? 1 : 0); break;
-    case FieldType::Memo: setString(field, value ? "T" : "F"); break;
+    case FieldType::Memo: setString(f, value ? "T" : "F"); break;
     default: d->putRaw(f, value ? "T" : "F"); break;
     }
 }
@@ -977,6 +1059,26 @@ void Cursor::cancel()
 {
     d->state = State::Browse;
     d->memos.clear();
+}
+
+void Cursor::beginBatch()
+{
+    d->browse(*this);
+    d->requireWritable();
+    if (d->batching)
+        return;
+    d->batching = true;
+    ++d->t->batchDepth;
+}
+
+void Cursor::endBatch()
+{
+    if (!d->batching)
+        return;
+    d->browse(*this);
+    d->batching = false;
+    if (--d->t->batchDepth == 0)
+        d->t->writePending();
 }
 
 void Cursor::remove()

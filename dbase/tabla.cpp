@@ -48,6 +48,15 @@ std::string dirText(const fs::path& dir)
 
 std::string_view trimRight(std::string_view s)
 {
+    // Eight blanks at a time: wide fields are mostly blank at their end.
+    constexpr std::uint64_t blanks = 0x2020202020202020ull;
+    while (s.size() >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + s.size() - 8, 8);
+        if (w != blanks)
+            break;
+        s.remove_suffix(8);
+    }
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
         s.remove_suffix(1);
     return s;
@@ -595,6 +604,7 @@ void TableState::load(OpenMode mode)
         readOnlyReason = "El fichero " + dbfPath.string() + " está dañado: declara " + std::to_string(declared) +
                          " filas y solo tiene " + std::to_string(count) + " completas; se abre solo para lectura";
     }
+    diskCount = count;
     data.reset(recordLength);
     data.grow(count);
     for (std::uint32_t first = 0; first < count; first += data.chunkRows()) {
@@ -894,10 +904,58 @@ void TableState::recordChange(std::uint32_t r)
     }
 }
 
+void TableState::writePending()
+{
+    if (count <= diskCount)
+        return;
+    // The rows over the old end mark, a new end mark, then the count: a crash
+    // loses at most these rows.
+    std::string& out = appendBuffer;
+    out.clear();
+    out.reserve(std::size_t(count - diskCount) * recordLength + 1);
+    for (std::uint32_t r = diskCount + 1; r <= count; ++r)
+        out.append(rec(r), recordLength);
+    out += '\x1A';
+    try {
+        pwriteAll(fd, dbfPath, out.data(), out.size(),
+                  std::uint64_t(headerLength) + std::uint64_t(diskCount) * recordLength);
+        touchDate();
+        put32(header.data() + 4, count);
+        writeHeaderPrefix();
+    } catch (...) {
+        dropPending();
+        throw;
+    }
+    diskCount = count;
+}
+
+// The rows not written take their leave as in a crash: the table is again
+// what its file holds.
+void TableState::dropPending()
+{
+    const std::uint32_t was = count;
+    for (std::uint32_t r = diskCount + 1; r <= was; ++r)
+        if (deleted(r))
+            --deletedCount;
+    count = diskCount;
+    data.shrink(count);
+    put32(header.data() + 4, count);
+    for (TagState& tag : tags) {
+        if (!tag.expr)
+            continue;
+        tag.keys.resize(std::size_t(count) * std::size_t(tag.info.keyLength));
+        tag.order.erase(std::remove_if(tag.order.begin(), tag.order.end(), [&](std::uint32_t r) { return r > count; }),
+                        tag.order.end());
+    }
+    for (std::uint32_t r = count + 1; r <= was; ++r)
+        recordChange(r);
+}
+
 void TableState::writeRecord(std::uint32_t r, const char* bytes)
 {
     ensureIndex();
     checkWritable();
+    writePending();
     if (r < 1 || r > count)
         throw Error("La fila " + std::to_string(r) + " de la tabla " + name + " ya no existe");
     pwriteAll(fd, dbfPath, bytes, recordLength, std::uint64_t(headerLength) + std::uint64_t(r - 1) * recordLength);
@@ -941,16 +999,21 @@ std::uint32_t TableState::appendRecord(const char* bytes)
     checkWritable();
     if (count == 0xFFFFFFFEu)
         throw Error("La tabla " + name + " no admite más filas");
-    // The row over the old end mark, a new end mark, then the count: a crash
-    // loses at most this row.
-    std::string& out = appendBuffer;
-    out.assign(bytes, recordLength);
-    out += '\x1A';
-    pwriteAll(fd, dbfPath, out.data(), out.size(), std::uint64_t(headerLength) + std::uint64_t(count) * recordLength);
     const std::uint32_t r = count + 1;
-    touchDate();
-    put32(header.data() + 4, r);
-    writeHeaderPrefix();
+    if (batchDepth == 0) {
+        writePending();
+        // The row over the old end mark, a new end mark, then the count: a
+        // crash loses at most this row.
+        std::string& out = appendBuffer;
+        out.assign(bytes, recordLength);
+        out += '\x1A';
+        pwriteAll(fd, dbfPath, out.data(), out.size(),
+                  std::uint64_t(headerLength) + std::uint64_t(count) * recordLength);
+        touchDate();
+        put32(header.data() + 4, r);
+        writeHeaderPrefix();
+        diskCount = r;
+    }
 
     count = r;
     data.grow(1, true);
@@ -968,6 +1031,8 @@ std::uint32_t TableState::appendRecord(const char* bytes)
         }
     }
     recordChange(r);
+    if (batchDepth > 0 && std::uint64_t(count - diskCount) * recordLength >= (std::uint64_t(1) << 20))
+        writePending();
     return r;
 }
 
@@ -975,6 +1040,7 @@ void TableState::markDeleted(std::uint32_t r)
 {
     ensureIndex();
     checkWritable();
+    writePending();
     if (r < 1 || r > count)
         return;
     const char mark = '*';
@@ -1001,6 +1067,7 @@ void TableState::emptyAll()
     if (::ftruncate(fd, off_t(headerLength) + 1) != 0)
         throwWriteError(dbfPath, errno);
     count = 0;
+    diskCount = 0;
     deletedCount = 0;
     data.clear();
     for (TagState& tag : tags) {
@@ -1306,6 +1373,8 @@ void TableState::writeIndex()
 
 void TableState::flush()
 {
+    if (fd >= 0 && lock == Lock::Exclusive)
+        writePending();
     if (mdxDirty && readOnlyReason.empty() && fileWritable && lock == Lock::Exclusive && fd >= 0)
         writeIndex();
 }
@@ -1314,6 +1383,7 @@ void TableState::addTag(const TagDef& def)
 {
     ensureIndex();
     checkWritable();
+    writePending();
     const std::string tagName = upperAscii(def.name);
     if (tagName.empty() || tagName.size() > 10)
         throw Error("El nombre de etiqueta «" + def.name + "» no es válido para la tabla " + name);

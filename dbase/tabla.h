@@ -97,6 +97,7 @@ public:
     std::uint32_t chunkRows() const { return mask_ + 1; }
     char* chunk(std::size_t i) { return chunks_[i].get(); }
     void clear() { reset(length_); }
+    void shrink(std::uint32_t n) { size_ = std::min(size_, n); }
 
 private:
     std::vector<std::unique_ptr<char[]>> chunks_;
@@ -269,6 +270,11 @@ public:
     std::string readOnlyReason;  // non-empty: every write fails with this message
 
     std::string appendBuffer;  // reused by appendRecord
+    // Batches of appended rows: rows past diskCount are held in memory until
+    // writePending() writes them and the count in one go.
+    int batchDepth = 0;
+    std::uint32_t diskCount = 0;  // rows the file's header counts
+    void writePending();
 
     MemoFile memo;
     bool hasMemoFields = false;
@@ -349,6 +355,7 @@ private:
     void loadIndex();
     void openMemo();
     void recordChange(std::uint32_t r);
+    void dropPending();
     void writeHeaderPrefix();  // bytes 0..31
     void pwriteAll(int file, const std::filesystem::path& path, const char* bytes, std::size_t n, std::uint64_t off);
     void touchDate();
