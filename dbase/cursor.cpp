@@ -74,7 +74,8 @@ struct Cursor::Impl {
     Filter filter;
     std::vector<Compiled> compiled;
 
-    std::vector<std::uint32_t> view;
+    OrderList view;
+    std::uint32_t viewCount = 0;  // the table's rows when the view last caught up
     std::vector<std::uint32_t> changedScratch;  // reused by patch()
     std::uint64_t viewVersion = 0;
     bool viewValid = false;
@@ -91,6 +92,21 @@ struct Cursor::Impl {
         if (cur >= 1 && cur <= t->count)
             return t->rec(cur);
         return t->blankRecord.data();
+    }
+    // The current row as currentRecord(), remembered while neither the
+    // cursor nor the table changes: reads of many fields of one row find it
+    // without walking to the table's rows each time.
+    mutable const char* seenRecord = nullptr;
+    mutable std::uint32_t seenCur = 0;
+    mutable std::uint64_t seenVersion = 0;
+    const char* browsedRecord() const
+    {
+        if (seenCur != cur || seenVersion != t->version || !seenRecord) {
+            seenRecord = currentRecord();
+            seenCur = cur;
+            seenVersion = t->version;
+        }
+        return seenRecord;
     }
     const char* fieldPtr(int f) const
     {
@@ -385,20 +401,20 @@ struct Cursor::Impl {
 
     void rebuild()
     {
-        view.clear();
+        std::vector<std::uint32_t> rows;
         const std::uint32_t n = t->count;
         // Room for every row at once, its pages mapped in one call.
-        view.reserve(n);
-        prefault(reinterpret_cast<char*>(view.data()), std::size_t(n) * sizeof(std::uint32_t));
+        rows.reserve(n);
+        prefault(reinterpret_cast<char*>(rows.data()), std::size_t(n) * sizeof(std::uint32_t));
         switch (kind) {
         case Kind::Record:
             if (compiled.empty() && t->deletedCount == 0) {
                 for (std::uint32_t r = 1; r <= n; ++r)
-                    view.push_back(r);  // every row: no need to look at them
+                    rows.push_back(r);  // every row: no need to look at them
             } else {
                 for (std::uint32_t r = 1; r <= n; ++r)
                     if (passes(r))
-                        view.push_back(r);
+                        rows.push_back(r);
             }
             break;
         case Kind::Tag: {
@@ -406,18 +422,49 @@ struct Cursor::Impl {
             t->ensureSorted(tag);
             for (std::uint32_t r : tag.order)
                 if (passes(r))
-                    view.push_back(r);
+                    rows.push_back(r);
             break;
         }
         case Kind::Fields:
             for (std::uint32_t r = 1; r <= n; ++r)
                 if (passes(r))
-                    view.push_back(r);
-            std::sort(view.begin(), view.end(), [&](std::uint32_t a, std::uint32_t b) { return less(a, b); });
+                    rows.push_back(r);
+            std::sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) { return less(a, b); });
             break;
         }
+        view.assign(rows);
+        viewCount = t->count;
         viewVersion = t->version;
         viewValid = true;
+    }
+
+    // Where the view holds r, found by the key r had when the view last saw
+    // it: the key before the one change made since, when that change moved it.
+    std::size_t placeOf(std::uint32_t r, std::size_t logged) const
+    {
+        if (r > viewCount)
+            return view.size();  // appended since: not in the view yet
+        if (kind == Kind::Record) {
+            auto it = std::lower_bound(view.begin(), view.end(), r);
+            return it != view.end() && *it == r ? it.index() : view.size();
+        }
+        if (kind == Kind::Tag) {
+            const TagState& tag = t->tags[std::size_t(tagIdx)];
+            if (tag.expr) {
+                const bool moved = tag.previousRecord == r && tag.previousVersion > viewVersion;
+                if (!moved || logged == 1) {
+                    const std::string_view key = moved ? std::string_view(tag.previousKey) : tag.keyOf(r);
+                    const std::uint8_t lang = t->language;
+                    auto it = std::lower_bound(view.begin(), view.end(), r, [&](std::uint32_t e, std::uint32_t) {
+                        const int c = tag.compareKey(lang, key, e);
+                        return c > 0 || (c == 0 && e < r);
+                    });
+                    if (it != view.end() && *it == r)
+                        return it.index();
+                }
+            }
+        }
+        return std::size_t(std::find(view.begin(), view.end(), r) - view.begin());
     }
 
     // Applies the changes logged since the view was built; false when a full
@@ -428,6 +475,7 @@ struct Cursor::Impl {
         changed.clear();
         for (auto it = t->log.rbegin(); it != t->log.rend() && it->first > viewVersion; ++it)
             changed.push_back(it->second);
+        const std::size_t logged = changed.size();
         if (changed.size() > 1) {
             std::sort(changed.begin(), changed.end());
             changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
@@ -439,16 +487,7 @@ struct Cursor::Impl {
             // The usual case: one row posted. Every other row kept its place.
             const std::uint32_t r = changed.front();
             const bool visible = r <= t->count && passes(r);
-            std::size_t idx = view.size();
-            if (pos < view.size() && view[pos] == r) {
-                idx = pos;
-            } else if (kind == Kind::Record) {
-                auto it = std::lower_bound(view.begin(), view.end(), r);
-                if (it != view.end() && *it == r)
-                    idx = std::size_t(it - view.begin());
-            } else {
-                idx = std::size_t(std::find(view.begin(), view.end(), r) - view.begin());
-            }
+            const std::size_t idx = pos < view.size() && view[pos] == r ? pos : placeOf(r, logged);
             if (idx < view.size()) {
                 const bool inPlace = visible && (idx == 0 || less(view[idx - 1], r)) &&
                                      (idx + 1 == view.size() || less(r, view[idx + 1]));
@@ -465,20 +504,23 @@ struct Cursor::Impl {
         } else {
             // Take every changed row out (the rest stays ordered), then merge
             // back those that are visible.
-            view.erase(std::remove_if(view.begin(), view.end(),
+            std::vector<std::uint32_t> rows = view.toVector();
+            rows.erase(std::remove_if(rows.begin(), rows.end(),
                                       [&](std::uint32_t r) {
                                           return std::binary_search(changed.begin(), changed.end(), r);
                                       }),
-                       view.end());
+                       rows.end());
             std::vector<std::uint32_t> back;
             for (std::uint32_t r : changed)
                 if (r <= t->count && passes(r))
                     back.push_back(r);
             std::sort(back.begin(), back.end(), lessFn);
-            const std::size_t middle = view.size();
-            view.insert(view.end(), back.begin(), back.end());
-            std::inplace_merge(view.begin(), view.begin() + std::ptrdiff_t(middle), view.end(), lessFn);
+            const std::size_t middle = rows.size();
+            rows.insert(rows.end(), back.begin(), back.end());
+            std::inplace_merge(rows.begin(), rows.begin() + std::ptrdiff_t(middle), rows.end(), lessFn);
+            view.assign(rows);
         }
+        viewCount = t->count;
         viewVersion = t->version;
         return true;
     }
@@ -692,7 +734,7 @@ std::string_view Cursor::getView(int field) const
     if (std::size_t(field) >= i.layout.size()) [[unlikely]]
         i.noFieldNumber(field);
     const Impl::Slot& slot = i.layout[std::size_t(field)];
-    const char* p = i.state == State::Browse ? i.currentRecord() + slot.offset : i.fieldPtr(field);
+    const char* p = i.state == State::Browse ? i.browsedRecord() + slot.offset : i.fieldPtr(field);
     const std::string_view v(p, std::size_t(slot.width));
     switch (slot.type) {
     case FieldType::Character: {

@@ -46,30 +46,6 @@ std::string dirText(const fs::path& dir)
     return s;
 }
 
-std::string_view trimRight(std::string_view s)
-{
-    // Eight blanks at a time: wide fields are mostly blank at their end.
-    constexpr std::uint64_t blanks = 0x2020202020202020ull;
-    while (s.size() >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + s.size() - 8, 8);
-        if (w != blanks)
-            break;
-        s.remove_suffix(8);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trimBlanks(std::string_view s)
-{
-    s = trimRight(s);
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return s;
-}
-
 bool parseNumber(std::string_view text, double& out)
 {
     text = trimBlanks(text);
@@ -216,6 +192,26 @@ void prefault(char* p, std::size_t n)
     (void)p;
     (void)n;
 #endif
+}
+
+void ByteBuffer::reserve(std::size_t cap)
+{
+    static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    cap = (cap + page - 1) / page * page;
+    void* p = p_ ? ::mremap(p_, cap_, cap, MREMAP_MAYMOVE)
+                 : ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    p_ = static_cast<char*>(p);
+    cap_ = cap;
+}
+
+void ByteBuffer::clear()
+{
+    if (p_)
+        ::munmap(p_, cap_);
+    p_ = nullptr;
+    size_ = cap_ = 0;
 }
 
 namespace {
@@ -804,7 +800,7 @@ void TableState::loadIndex()
             // The file's order, with equal keys put in record order. Own keys
             // compare as the file's do: for character keys they are the same
             // bytes, for the others they compared equal to them.
-            tag.order = std::move(t.records);
+            std::vector<std::uint32_t>& order = t.records;
             std::size_t e = 0;
             while (e < equalAfter.size()) {
                 const std::size_t i = equalAfter[e];
@@ -813,8 +809,9 @@ void TableState::loadIndex()
                     ++j;
                     ++e;
                 }
-                std::sort(tag.order.begin() + std::ptrdiff_t(i), tag.order.begin() + std::ptrdiff_t(j));
+                std::sort(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(j));
             }
+            tag.order.assign(order);
             tag.stale = false;
         } else {
             mdxDirty = true;
@@ -944,8 +941,10 @@ void TableState::dropPending()
         if (!tag.expr)
             continue;
         tag.keys.resize(std::size_t(count) * std::size_t(tag.info.keyLength));
-        tag.order.erase(std::remove_if(tag.order.begin(), tag.order.end(), [&](std::uint32_t r) { return r > count; }),
-                        tag.order.end());
+        std::vector<std::uint32_t> order = tag.order.toVector();
+        order.erase(std::remove_if(order.begin(), order.end(), [&](std::uint32_t r) { return r > count; }),
+                    order.end());
+        tag.order.assign(order);
     }
     for (std::uint32_t r = count + 1; r <= was; ++r)
         recordChange(r);
@@ -972,6 +971,9 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
             continue;
         mdxDirty = true;
         if (!tag.stale && tag.users > 0) {
+            tag.previousKey.assign(old);
+            tag.previousRecord = r;
+            tag.previousVersion = version + 1;  // the version this change gets
             auto cmp = [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; };
             auto it = std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp);
             const bool found = it != tag.order.end() && *it == r;
@@ -1240,13 +1242,10 @@ void TableState::ensureSorted(TagState& tag)
             order.push_back(r);
         std::sort(order.begin(), order.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; });
-        tag.order = std::move(order);
+        tag.order.assign(order);
         tag.stale = false;
         return;
     }
-    tag.order.resize(count);
-    for (std::uint32_t r = 1; r <= count; ++r)
-        tag.order[r - 1] = r;
     // Sort on keys rewritten so that plain byte order is the tag's order: the
     // first sixteen rewritten bytes, as two big-endian numbers, decide most
     // comparisons; the rest of the key, rewritten as it is compared, then the
@@ -1334,8 +1333,10 @@ void TableState::ensureSorted(TagState& tag)
         }
         return a.record < b.record;
     });
+    std::vector<std::uint32_t> order(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
-        tag.order[i] = items[i].record;
+        order[i] = items[i].record;
+    tag.order.assign(order);
     tag.stale = false;
 }
 
@@ -1351,14 +1352,17 @@ int TableState::tagIndex(std::string_view tagName) const
 void TableState::writeIndex()
 {
     std::vector<mdx::TagWriteFlat> out;
+    std::vector<std::vector<std::uint32_t>> orders(tags.size());
     out.reserve(tags.size());
-    for (TagState& tag : tags) {
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        TagState& tag = tags[i];
         ensureSorted(tag);
         mdx::TagWriteFlat w;
         w.info = tag.info;
         if (tag.expr) {
+            orders[i] = tag.order.toVector();
             w.keys = tag.keys.data();
-            w.order = &tag.order;
+            w.order = &orders[i];
         }
         out.push_back(std::move(w));
     }

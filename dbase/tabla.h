@@ -6,6 +6,7 @@
 #include "dbase/codepage.h"
 #include "dbase/dbase.h"
 #include "dbase/mdx.h"
+#include "dbase/orden.h"
 
 #include <sys/types.h>
 
@@ -28,34 +29,46 @@ namespace dbase {
 // Maps the pages of [p, p + n) in one call ahead of writing them (a hint).
 void prefault(char* p, std::size_t n);
 
-// A byte buffer that grows geometrically without clearing what it adds.
+// A byte buffer that grows geometrically without clearing what it adds. Its
+// memory is mapped pages: growing remaps them instead of copying the bytes,
+// so an append to a large buffer never costs time in proportion to it.
 class ByteBuffer {
 public:
-    char* data() { return p_.get(); }
-    const char* data() const { return p_.get(); }
+    ByteBuffer() = default;
+    ~ByteBuffer() { clear(); }
+    ByteBuffer(ByteBuffer&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) { o.p_ = nullptr, o.size_ = o.cap_ = 0; }
+    ByteBuffer& operator=(ByteBuffer&& o) noexcept
+    {
+        if (this != &o) {
+            clear();
+            std::swap(p_, o.p_);
+            std::swap(size_, o.size_);
+            std::swap(cap_, o.cap_);
+        }
+        return *this;
+    }
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+    char* data() { return p_; }
+    const char* data() const { return p_; }
     std::size_t size() const { return size_; }
     char operator[](std::size_t i) const { return p_[i]; }
+    // The bytes from the old size to n are the caller's to fill: a large
+    // addition has its pages mapped at once.
     void resize(std::size_t n)
     {
-        if (n > cap_) {
-            const std::size_t cap = std::max(n, cap_ * 2);
-            std::unique_ptr<char[]> p(new char[cap]);
-            prefault(p.get(), cap);
-            if (size_)
-                std::memcpy(p.get(), p_.get(), size_);
-            p_ = std::move(p);
-            cap_ = cap;
-        }
+        if (n > cap_)
+            reserve(std::max(n, cap_ * 2));
+        if (n > size_)
+            prefault(p_ + size_, n - size_);
         size_ = n;
     }
-    void clear()
-    {
-        p_.reset();
-        size_ = cap_ = 0;
-    }
+    void clear();
 
 private:
-    std::unique_ptr<char[]> p_;
+    void reserve(std::size_t cap);
+    char* p_ = nullptr;
     std::size_t size_ = 0;
     std::size_t cap_ = 0;
 };
@@ -113,8 +126,29 @@ std::string dirText(const std::filesystem::path& dir);
 
 // Number parsing of field text: blank text is 0. False when not a number.
 bool parseNumber(std::string_view text, double& out);
-std::string_view trimBlanks(std::string_view s);
-std::string_view trimRight(std::string_view s);
+inline std::string_view trimRight(std::string_view s)
+{
+    // Eight blanks at a time: wide fields are mostly blank at their end.
+    constexpr std::uint64_t blanks = 0x2020202020202020ull;
+    while (s.size() >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + s.size() - 8, 8);
+        if (w != blanks)
+            break;
+        s.remove_suffix(8);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    return s;
+}
+
+inline std::string_view trimBlanks(std::string_view s)
+{
+    s = trimRight(s);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return s;
+}
 
 // A field name (at most 11 characters) upper-cased into two zero-padded words:
 // field lookups by name compare two words and allocate nothing.
@@ -186,7 +220,12 @@ struct TagState {
     int numericOffset = -1, numericWidth = 0;
     void keyInto(const char* record, char* out) const;
     ByteBuffer keys;                          // keyLength bytes per record, record r at (r - 1) * keyLength
-    std::vector<std::uint32_t> order;         // record numbers in tag order
+    OrderList order;                          // record numbers in tag order
+    // The key a record had before its last change (while cursors use the
+    // tag): their views find its old place by it.
+    std::string previousKey;
+    std::uint32_t previousRecord = 0;
+    std::uint64_t previousVersion = 0;
     std::vector<std::uint32_t> rank;          // unsupported tags only: position of each record in the file's order
     bool stale = true;                        // order must be re-sorted before use
     int users = 0;                            // cursors with this tag active
