@@ -420,6 +420,13 @@ struct Cursor::Impl {
         case Kind::Tag: {
             TagState& tag = t->tags[std::size_t(tagIdx)];
             t->ensureSorted(tag);
+            if (compiled.empty() && t->deletedCount == 0) {
+                view = tag.order;  // every row: no need to look at them
+                viewCount = t->count;
+                viewVersion = t->version;
+                viewValid = true;
+                return;
+            }
             for (std::uint32_t r : tag.order)
                 if (passes(r))
                     rows.push_back(r);

@@ -446,6 +446,7 @@ TableState::~TableState()
     if (ownerPid == ::getpid()) {
         try {
             flush();
+            writeCloseMark();
         } catch (...) {
             // A stale index is rebuilt on the next open; nothing better to do here.
         }
@@ -601,15 +602,12 @@ void TableState::load(OpenMode mode)
                          " filas y solo tiene " + std::to_string(count) + " completas; se abre solo para lectura";
     }
     diskCount = count;
-    data.reset(recordLength);
-    data.grow(count);
-    for (std::uint32_t first = 0; first < count; first += data.chunkRows()) {
-        const std::uint32_t n = std::min(data.chunkRows(), count - first);
-        if (!preadAll(fd, data.at(first), std::size_t(n) * recordLength,
-                      headerLength + std::uint64_t(first) * recordLength))
+    data.reset(recordLength, count, [this](std::uint32_t first, std::uint32_t n, char* out) {
+        if (!preadAll(fd, out, std::size_t(n) * recordLength, headerLength + std::uint64_t(first) * recordLength))
             throwDamaged(dbfPath, "no se pueden leer las filas");
-    }
-    for (std::uint32_t r = 1; r <= count; ++r) {
+    });
+    readCloseMark();
+    for (std::uint32_t r = 1; r <= count && !trusted; ++r) {
         const char mark = rec(r)[0];
         if (mark == '*')
             ++deletedCount;
@@ -736,6 +734,11 @@ void TableState::loadIndex()
         preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
         tag.keys.resize(std::size_t(count) * std::size_t(tag.info.keyLength));
         computed.push_back(&tag);
+    }
+    if (trusted && trustIndex(file, std::string_view(bytes.data(), bytes.size()), read)) {
+        for (TagState& tag : read)
+            tags.push_back(std::move(tag));
+        return;
     }
     for (std::uint32_t r = 1; r <= count && !computed.empty(); ++r) {
         const char* row = rec(r);
@@ -914,6 +917,7 @@ void TableState::writePending()
         out.append(rec(r), recordLength);
     out += '\x1A';
     try {
+        clearCloseMark();
         pwriteAll(fd, dbfPath, out.data(), out.size(),
                   std::uint64_t(headerLength) + std::uint64_t(diskCount) * recordLength);
         touchDate();
@@ -957,6 +961,7 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
     writePending();
     if (r < 1 || r > count)
         throw Error("La fila " + std::to_string(r) + " de la tabla " + name + " ya no existe");
+    clearCloseMark();
     pwriteAll(fd, dbfPath, bytes, recordLength, std::uint64_t(headerLength) + std::uint64_t(r - 1) * recordLength);
     if (!dateWritten) {
         touchDate();
@@ -1009,6 +1014,7 @@ std::uint32_t TableState::appendRecord(const char* bytes)
         std::string& out = appendBuffer;
         out.assign(bytes, recordLength);
         out += '\x1A';
+        clearCloseMark();
         pwriteAll(fd, dbfPath, out.data(), out.size(),
                   std::uint64_t(headerLength) + std::uint64_t(count) * recordLength);
         touchDate();
@@ -1046,6 +1052,7 @@ void TableState::markDeleted(std::uint32_t r)
     if (r < 1 || r > count)
         return;
     const char mark = '*';
+    clearCloseMark();
     pwriteAll(fd, dbfPath, &mark, 1, std::uint64_t(headerLength) + std::uint64_t(r - 1) * recordLength);
     if (!dateWritten) {
         touchDate();
@@ -1061,6 +1068,7 @@ void TableState::emptyAll()
 {
     ensureIndex();
     checkWritable();
+    clearCloseMark();
     touchDate();
     put32(header.data() + 4, 0);
     writeHeaderPrefix();
@@ -1373,6 +1381,7 @@ void TableState::writeIndex()
     }
     mdx::writeMdxFlat(mdxPath, upperAscii(dbfPath.stem().string()), language, out);
     mdxDirty = false;
+    markOnDisk = false;  // the new file has none
 }
 
 void TableState::flush()
@@ -1388,6 +1397,7 @@ void TableState::addTag(const TagDef& def)
     ensureIndex();
     checkWritable();
     writePending();
+    clearCloseMark();
     const std::string tagName = upperAscii(def.name);
     if (tagName.empty() || tagName.size() > 10)
         throw Error("El nombre de etiqueta «" + def.name + "» no es válido para la tabla " + name);

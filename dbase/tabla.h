@@ -74,26 +74,34 @@ private:
 };
 
 // Rows in fixed-size chunks: appending never moves the rows already held.
+// The rows the file held at open are read a chunk at a time when first
+// reached, so opening a table reads none of them.
 class RowStore {
 public:
-    void reset(std::uint32_t recordLength)
+    // Reads rows [first, first + n) of the file into out; throws when it cannot.
+    using Loader = std::function<void(std::uint32_t first, std::uint32_t n, char* out)>;
+
+    void reset(std::uint32_t recordLength, std::uint32_t fileRows = 0, Loader loader = {})
     {
         chunks_.clear();
         length_ = recordLength;
         std::uint32_t per = 16;
-        while (per * 2 * std::size_t(recordLength) <= (std::size_t(1) << 20))
+        // Chunks of at most 64 KB: one read when a row far from the others
+        // is first reached stays short.
+        while (per * 2 * std::size_t(recordLength) <= (std::size_t(1) << 16))
             per *= 2;
         shift_ = 0;
         while ((1u << shift_) < per)
             ++shift_;
         mask_ = per - 1;
         size_ = 0;
+        fileRows_ = fileRows;
+        loader_ = std::move(loader);
+        chunks_.resize((std::size_t(fileRows) + mask_) >> shift_);
+        size_ = fileRows;
     }
-    char* at(std::uint32_t index) { return chunks_[index >> shift_].get() + std::size_t(index & mask_) * length_; }
-    const char* at(std::uint32_t index) const
-    {
-        return chunks_[index >> shift_].get() + std::size_t(index & mask_) * length_;
-    }
+    char* at(std::uint32_t index) { return chunkFor(index) + std::size_t(index & mask_) * length_; }
+    const char* at(std::uint32_t index) const { return chunkFor(index) + std::size_t(index & mask_) * length_; }
     // Room for n rows; their bytes are to be filled by the caller. Rows
     // arriving one by one (ahead) have a new chunk's pages mapped at once once
     // the table is past its first chunk, rather than one by one.
@@ -108,16 +116,41 @@ public:
         size_ = std::uint32_t(total);
     }
     std::uint32_t chunkRows() const { return mask_ + 1; }
-    char* chunk(std::size_t i) { return chunks_[i].get(); }
     void clear() { reset(length_); }
     void shrink(std::uint32_t n) { size_ = std::min(size_, n); }
+    std::size_t loadedBytes() const
+    {
+        std::size_t n = 0;
+        for (const auto& c : chunks_)
+            n += c ? std::size_t(mask_ + 1) * length_ : 0;
+        return n;
+    }
 
 private:
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* chunkFor(std::uint32_t index) const
+    {
+        char* c = chunks_[index >> shift_].get();
+        if (!c) [[unlikely]]
+            c = load(index >> shift_);
+        return c;
+    }
+    char* load(std::size_t chunk) const
+    {
+        const std::uint32_t first = std::uint32_t(chunk << shift_);
+        std::unique_ptr<char[]> bytes(new char[std::size_t(mask_ + 1) * length_]);
+        if (first < fileRows_)
+            loader_(first, std::min(mask_ + 1, fileRows_ - first), bytes.get());
+        chunks_[chunk] = std::move(bytes);
+        return chunks_[chunk].get();
+    }
+
+    mutable std::vector<std::unique_ptr<char[]>> chunks_;  // null: not read yet
     std::uint32_t length_ = 1;
     std::uint32_t shift_ = 4;
     std::uint32_t mask_ = 15;
     std::uint32_t size_ = 0;
+    std::uint32_t fileRows_ = 0;
+    Loader loader_;
 };
 
 std::string upperAscii(std::string_view s);
@@ -321,6 +354,16 @@ public:
     std::vector<TagState> tags;
     bool mdxDirty = false;
     bool indexLoaded = false;  // a table opened only for reading reads its index when first needed
+
+    // The clean-close mark: this engine's note in the index file that it
+    // closed the table with every tag matching the rows. It holds while the
+    // .dbf is the very file it describes (size, times, identity, rows).
+    bool trusted = false;     // it held at open: rows and tags are taken as they are, unread
+    bool markOnDisk = false;  // the index file carries a mark, to be taken away before the rows change
+    void readCloseMark();
+    void writeCloseMark();
+    void clearCloseMark();
+    bool trustIndex(mdx::MdxRead& file, std::string_view bytes, std::vector<TagState>& read) const;
     void ensureIndex();
 
     // Changes, for the cursors' views and the listeners.
