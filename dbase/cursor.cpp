@@ -99,12 +99,14 @@ struct Cursor::Impl {
     mutable const char* seenRecord = nullptr;
     mutable std::uint32_t seenCur = 0;
     mutable std::uint64_t seenVersion = 0;
+    mutable std::uint64_t seenReleases = 0;
     const char* browsedRecord() const
     {
-        if (seenCur != cur || seenVersion != t->version || !seenRecord) {
+        if (seenCur != cur || seenVersion != t->version || seenReleases != t->data.releases() || !seenRecord) {
             seenRecord = currentRecord();
             seenCur = cur;
             seenVersion = t->version;
+            seenReleases = t->data.releases();
         }
         return seenRecord;
     }
@@ -404,14 +406,20 @@ struct Cursor::Impl {
         std::vector<std::uint32_t> rows;
         const std::uint32_t n = t->count;
         // Room for every row at once, its pages mapped in one call.
-        rows.reserve(n);
-        prefault(reinterpret_cast<char*>(rows.data()), std::size_t(n) * sizeof(std::uint32_t));
+        auto room = [&] {
+            rows.reserve(n);
+            prefault(reinterpret_cast<char*>(rows.data()), std::size_t(n) * sizeof(std::uint32_t));
+        };
         switch (kind) {
         case Kind::Record:
             if (compiled.empty() && t->deletedCount == 0) {
-                for (std::uint32_t r = 1; r <= n; ++r)
-                    rows.push_back(r);  // every row: no need to look at them
+                view.assignRange(n);  // every row: no need to look at them
+                viewCount = t->count;
+                viewVersion = t->version;
+                viewValid = true;
+                return;
             } else {
+                room();
                 for (std::uint32_t r = 1; r <= n; ++r)
                     if (passes(r))
                         rows.push_back(r);
@@ -427,12 +435,14 @@ struct Cursor::Impl {
                 viewValid = true;
                 return;
             }
+            room();
             for (std::uint32_t r : tag.order)
                 if (passes(r))
                     rows.push_back(r);
             break;
         }
         case Kind::Fields:
+            room();
             for (std::uint32_t r = 1; r <= n; ++r)
                 if (passes(r))
                     rows.push_back(r);
@@ -944,8 +954,16 @@ void Cursor::next()
         return;
     }
     ++d->pos;
+    const std::uint32_t was = d->cur;
     d->cur = d->view[d->pos];
     d->bofFlag = d->eofFlag = false;
+    // Alone on the table and walking it in record order, the cursor lets go
+    // of the rows it has left behind: a table of any size is read in the
+    // same memory.
+    TableState& t = *d->t;
+    if (d->kind == Impl::Kind::Record && t.cursors == 1 && was >= 1 && d->cur == was + 1 &&
+        t.data.chunkOf(was - 1) != t.data.chunkOf(d->cur - 1))
+        t.data.release(t.data.chunkOf(was - 1));
 }
 
 void Cursor::prior()

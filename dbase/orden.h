@@ -52,15 +52,27 @@ public:
     };
     using iterator = const_iterator;
 
+    // The records 1..n in record order, held as that fact alone until an
+    // entry goes out of order: a view of a whole table in record order costs
+    // no memory in proportion to it.
+    void assignRange(std::uint32_t n)
+    {
+        clear();
+        range_ = true;
+        size_ = n;
+    }
+
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size_}; }
-    std::uint32_t front() const { return blocks_.front().front(); }
-    std::uint32_t back() const { return blocks_.back().back(); }
+    std::uint32_t front() const { return (*this)[0]; }
+    std::uint32_t back() const { return (*this)[size_ - 1]; }
 
     std::uint32_t operator[](std::size_t i) const
     {
+        if (range_)
+            return std::uint32_t(i + 1);
         const std::size_t b = blockOf(i);
         return blocks_[b][i - starts_[b]];
     }
@@ -71,6 +83,7 @@ public:
         starts_.clear();
         size_ = 0;
         hint_ = 0;
+        range_ = false;
     }
 
     // The entries of v, in its order.
@@ -89,6 +102,11 @@ public:
     {
         std::vector<std::uint32_t> out;
         out.reserve(size_);
+        if (range_) {
+            for (std::size_t i = 0; i < size_; ++i)
+                out.push_back(std::uint32_t(i + 1));
+            return out;
+        }
         for (const auto& b : blocks_)
             out.insert(out.end(), b.begin(), b.end());
         return out;
@@ -99,6 +117,13 @@ public:
     void insert(const_iterator at, std::uint32_t r)
     {
         const std::size_t i = at.index();
+        if (range_) {
+            if (i == size_ && r == size_ + 1) {
+                ++size_;  // still 1..n
+                return;
+            }
+            spell();
+        }
         if (blocks_.empty()) {
             blocks_.emplace_back(1, r);
             starts_.push_back(0);
@@ -123,6 +148,13 @@ public:
     void erase(const_iterator at)
     {
         const std::size_t i = at.index();
+        if (range_) {
+            if (i + 1 == size_) {
+                --size_;
+                return;
+            }
+            spell();
+        }
         const std::size_t b = blockOf(i);
         std::vector<std::uint32_t>& block = blocks_[b];
         block.erase(block.begin() + std::ptrdiff_t(i - starts_[b]));
@@ -136,6 +168,13 @@ public:
     }
 
 private:
+    void spell()  // a range becomes explicit entries
+    {
+        const std::vector<std::uint32_t> all = toVector();
+        assign(all);
+    }
+
+    bool range_ = false;  // the entries are 1..size_, no blocks held
     std::vector<std::vector<std::uint32_t>> blocks_;
     std::vector<std::size_t> starts_;  // position of each block's first entry
     std::size_t size_ = 0;

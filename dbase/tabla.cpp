@@ -614,6 +614,10 @@ void TableState::load(OpenMode mode)
         else if (mark != ' ')
             throwDamaged(dbfPath, "la fila " + std::to_string(r) +
                                       " no empieza con una marca de borrado válida; las filas están desplazadas");
+        // Opened for reading, checked rows are read again when reached: the
+        // check holds one chunk. Otherwise the tags' keys need them next.
+        if (mode == OpenMode::ReadOnly && (r == count || data.chunkOf(r) != data.chunkOf(r - 1)))
+            data.release(data.chunkOf(r - 1));
     }
 
     if (hasMemoFields || (versionByte & 0x80))

@@ -116,6 +116,19 @@ public:
         size_ = std::uint32_t(total);
     }
     std::uint32_t chunkRows() const { return mask_ + 1; }
+    std::uint32_t chunkOf(std::uint32_t index) const { return index >> shift_; }
+    // Lets go of a chunk read from the file (to be read again when reached):
+    // a reader going through a large table keeps only the rows it is on.
+    // Chunks holding rows added since the open stay.
+    void release(std::uint32_t chunk)
+    {
+        if (chunk < chunks_.size() && chunks_[chunk] &&
+            (std::uint64_t(chunk) + 1) * (mask_ + 1) <= std::uint64_t(fileRows_)) {
+            chunks_[chunk].reset();
+            ++releases_;
+        }
+    }
+    std::uint64_t releases() const { return releases_; }  // pointers into rows older than a release may be stale
     void clear() { reset(length_); }
     void shrink(std::uint32_t n) { size_ = std::min(size_, n); }
     std::size_t loadedBytes() const
@@ -150,6 +163,7 @@ private:
     std::uint32_t mask_ = 15;
     std::uint32_t size_ = 0;
     std::uint32_t fileRows_ = 0;
+    std::uint64_t releases_ = 0;
     Loader loader_;
 };
 
