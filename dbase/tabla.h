@@ -1,6 +1,9 @@
-// The shared in-memory state of one open table: the whole .dbf read once, the
-// memo file, the tags with their orders, the process-wide registry and the
-// lock against other processes. Internal to the engine.
+// The shared in-memory state of one open table: its rows (read from the
+// .dbf as they are reached), the memo file, the tags with their orders, the
+// process-wide registry and the lock against other processes. Internal to
+// the engine: tabla.cpp opens tables and writes rows, etiquetas.cpp keeps the
+// tags, memos.cpp the memo file, cierre.cpp the clean-close mark,
+// comprobacion.cpp checks tables of other programs, comun.cpp holds helpers.
 #pragma once
 
 #include "dbase/codepage.h"
@@ -464,5 +467,15 @@ void writeWholeFile(const std::filesystem::path& file, const std::string& bytes)
 std::string temporaryName(const std::filesystem::path& file);  // file + ".tmp" + process number
 void syncDirectory(const std::filesystem::path& dir);
 std::string todayHeaderDate();  // three bytes YY-1900, MM, DD
+
+// Little-endian fields of the files.
+std::uint32_t get32(const char* p);
+std::uint16_t get16(const char* p);
+void put32(char* p, std::uint32_t v);
+// Reads exactly n bytes at off; false when the file is shorter.
+bool preadAll(int f, char* out, std::size_t n, std::uint64_t off);
+// Recognises the tag expressions whose keys are the record's bytes as they are.
+void preparePlainKey(TagState& tag, const std::vector<FieldDef>& fields, const std::vector<int>& offsets,
+                     const std::function<int(std::string_view)>& indexOf);
 
 }  // namespace dbase
