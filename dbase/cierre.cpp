@@ -133,7 +133,7 @@ void TableState::readCloseMark()
 
 void TableState::writeCloseMark()
 {
-    if (!indexLoaded || mdxDirty || mdxPath.empty() || header[28] == 0 || !readOnlyReason.empty() || !fileWritable ||
+    if (!indexLoaded || mdxDirty || tiesReordered || mdxPath.empty() || header[28] == 0 || !readOnlyReason.empty() || !fileWritable ||
         lock != Lock::Exclusive || fd < 0 || count != diskCount)
         return;
     for (const TagState& tag : tags)

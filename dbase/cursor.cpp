@@ -427,7 +427,7 @@ bool Cursor::gotoBookmark(Bookmark b)
     d->ensureView();
     if (b < 1 || b > d->t->count || !d->passes(b))
         return false;
-    auto it = std::lower_bound(d->view.begin(), d->view.end(), b,
+    auto it = d->view.lowerBound(b,
                                [&](std::uint32_t x, std::uint32_t y) { return d->less(x, y); });
     if (it == d->view.end() || *it != b)
         return false;
@@ -621,7 +621,7 @@ bool Cursor::findKey(std::string_view value)
     }
     d->t->ensureSorted(tag);
     const std::uint8_t lang = d->t->language;
-    auto lo = std::lower_bound(tag.order.begin(), tag.order.end(), key,
+    auto lo = tag.order.lowerBound(key,
                                [&](std::uint32_t r, const std::string& k) { return tag.compareKey(lang, k, r) > 0; });
     for (auto it = lo; it != tag.order.end() && tag.compareKey(lang, key, *it) == 0; ++it) {
         const bool exact = tag.info.type == mdx::KeyType::Numeric || tag.keyOf(*it) == key;

@@ -256,7 +256,12 @@ void TableState::loadIndex()
                     ++j;
                     ++e;
                 }
-                std::sort(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(j));
+                // Equal keys in another order than the file's: a clean-close
+                // mark must not vouch for the file's order (until rewritten).
+                if (!std::is_sorted(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(j))) {
+                    std::sort(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(j));
+                    tiesReordered = true;
+                }
             }
             tag.order.assign(order);
             tag.stale = false;
@@ -413,6 +418,7 @@ void TableState::writeIndex()
     }
     mdx::writeMdxFlat(mdxPath, upperAscii(dbfPath.stem().string()), language, out);
     mdxDirty = false;
+    tiesReordered = false;
     markOnDisk = false;  // the new file has none
 }
 void TableState::addTag(const TagDef& def)

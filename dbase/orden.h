@@ -112,6 +112,32 @@ public:
         return out;
     }
 
+    // std::lower_bound over the whole list, searching the blocks by their
+    // last entries first: each comparison reads an entry directly.
+    template <class T, class Less>
+    const_iterator lowerBound(const T& value, Less less) const
+    {
+        if (range_ || blocks_.empty())
+            return std::lower_bound(begin(), end(), value, less);
+        std::size_t lo = 0, hi = blocks_.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (less(blocks_[mid].back(), value))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == blocks_.size())
+            return end();
+        const auto& b = blocks_[lo];
+        return {this, starts_[lo] + std::size_t(std::lower_bound(b.begin(), b.end(), value, less) - b.begin())};
+    }
+    template <class T>
+    const_iterator lowerBound(const T& value) const
+    {
+        return lowerBound(value, [](std::uint32_t a, const T& b) { return a < b; });
+    }
+
     void push_back(std::uint32_t r) { insert(end(), r); }
 
     void insert(const_iterator at, std::uint32_t r)

@@ -474,7 +474,7 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
             tag.previousRecord = r;
             tag.previousVersion = version + 1;  // the version this change gets
             auto cmp = [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; };
-            auto it = std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp);
+            auto it = tag.order.lowerBound(r, cmp);
             const bool found = it != tag.order.end() && *it == r;
             std::memcpy(tag.keys.data() + std::size_t(r - 1) * std::size_t(tag.info.keyLength), k.data(), k.size());
             if (!found) {
@@ -483,7 +483,7 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
                        (it + 1 != tag.order.end() && !cmp(r, *(it + 1)))) {
                 // The new key moves the row: take it out and put it back in its place.
                 tag.order.erase(it);
-                tag.order.insert(std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp), r);
+                tag.order.insert(tag.order.lowerBound(r, cmp), r);
             }
         } else {
             tag.stale = true;
@@ -527,7 +527,7 @@ std::uint32_t TableState::appendRecord(const char* bytes)
         mdxDirty = true;
         if (!tag.stale && tag.users > 0) {
             auto cmp = [&](std::uint32_t a, std::uint32_t b) { return tag.compare(language, a, b) < 0; };
-            tag.order.insert(std::lower_bound(tag.order.begin(), tag.order.end(), r, cmp), r);
+            tag.order.insert(tag.order.lowerBound(r, cmp), r);
         } else {
             tag.stale = true;
         }

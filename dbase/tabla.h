@@ -377,6 +377,7 @@ public:
     // .dbf is the very file it describes (size, times, identity, rows).
     bool trusted = false;     // it held at open: rows and tags are taken as they are, unread
     bool markOnDisk = false;  // the index file carries a mark, to be taken away before the rows change
+    bool tiesReordered = false;  // the index file lists equal keys in another order than the engine's
     void readCloseMark();
     void writeCloseMark();
     void clearCloseMark();

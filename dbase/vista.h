@@ -461,7 +461,7 @@ struct Cursor::Impl {
         if (r > viewCount)
             return view.size();  // appended since: not in the view yet
         if (kind == Kind::Record) {
-            auto it = std::lower_bound(view.begin(), view.end(), r);
+            auto it = view.lowerBound(r);
             return it != view.end() && *it == r ? it.index() : view.size();
         }
         if (kind == Kind::Tag) {
@@ -471,7 +471,7 @@ struct Cursor::Impl {
                 if (!moved || logged == 1) {
                     const std::string_view key = moved ? std::string_view(tag.previousKey) : tag.keyOf(r);
                     const std::uint8_t lang = t->language;
-                    auto it = std::lower_bound(view.begin(), view.end(), r, [&](std::uint32_t e, std::uint32_t) {
+                    auto it = view.lowerBound(r, [&](std::uint32_t e, std::uint32_t) {
                         const int c = tag.compareKey(lang, key, e);
                         return c > 0 || (c == 0 && e < r);
                     });
@@ -510,12 +510,12 @@ struct Cursor::Impl {
                 if (!inPlace)
                     view.erase(view.begin() + std::ptrdiff_t(idx));
                 if (!inPlace && visible)
-                    view.insert(std::lower_bound(view.begin(), view.end(), r, lessFn), r);
+                    view.insert(view.lowerBound(r, lessFn), r);
             } else if (visible) {
                 if (view.empty() || less(view.back(), r))
                     view.push_back(r);  // a row appended in record order, or last in the tag
                 else
-                    view.insert(std::lower_bound(view.begin(), view.end(), r, lessFn), r);
+                    view.insert(view.lowerBound(r, lessFn), r);
             }
         } else {
             // Take every changed row out (the rest stays ordered), then merge
@@ -565,7 +565,7 @@ struct Cursor::Impl {
             }
             return;
         }
-        auto it = std::lower_bound(view.begin(), view.end(), cur,
+        auto it = view.lowerBound(cur,
                                    [&](std::uint32_t a, std::uint32_t b) { return less(a, b); });
         if (it != view.end() && *it == cur) {
             pos = std::size_t(it - view.begin());
