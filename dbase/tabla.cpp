@@ -296,9 +296,11 @@ void TableState::load(OpenMode mode)
         else if (mark != ' ')
             throwDamaged(dbfPath, "la fila " + std::to_string(r) +
                                       " no empieza con una marca de borrado válida; las filas están desplazadas");
-        // Opened for reading, checked rows are read again when reached: the
-        // check holds one chunk. Otherwise the tags' keys need them next.
-        if (mode == OpenMode::ReadOnly && (r == count || data.chunkOf(r) != data.chunkOf(r - 1)))
+        // Opened for reading, a large table's checked rows past its first
+        // 16 MB are read again when reached: the check holds no more.
+        // Otherwise the tags' keys need them next.
+        if (mode == OpenMode::ReadOnly && (r == count || data.chunkOf(r) != data.chunkOf(r - 1)) &&
+            std::uint64_t(r) * recordLength > (std::uint64_t(16) << 20))
             data.release(data.chunkOf(r - 1));
     }
 
