@@ -548,15 +548,16 @@ void TableState::markDeleted(std::uint32_t r)
     if (r < 1 || r > count)
         return;
     const char mark = '*';
+    char* row = data.at(r - 1);  // read before the file changes: a row read after would already be marked
     clearCloseMark();
     pwriteAll(fd, dbfPath, &mark, 1, std::uint64_t(headerLength) + std::uint64_t(r - 1) * recordLength);
     if (!dateWritten) {
         touchDate();
         writeHeaderPrefix();
     }
-    if (data.at(r - 1)[0] != mark)
+    if (row[0] != mark)
         ++deletedCount;
-    data.at(r - 1)[0] = mark;
+    row[0] = mark;
     recordChange(r);
 }
 

@@ -96,4 +96,53 @@ TEST(CloseMark, APostCutShortByACrashLeavesTheIndexToBeChecked)
     EXPECT_EQ(dbtest::walk(c), (std::vector<std::uint32_t>{2, 3, 1}));
 }
 
+// A table of many 64 KB chunks, opened on its mark with none of its rows
+// read: a walk in record order lets go of the rows it leaves, and they come
+// back from the file, changes included, when reached again.
+TEST(RowsAsReached, RowsLeftBehindAreReadAgainWhenReached)
+{
+    TempDir dir;
+    dbase::createTable(dir.path(), "alum", dbtest::alumDef());
+    {
+        dbase::Cursor c(dir.path(), "alum");
+        c.beginBatch();
+        for (int n = 1; n <= 5000; ++n) {
+            c.append();
+            c.setInt("N", n);
+            c.setString("NOMBRE", "A" + std::to_string(n));
+            c.post();
+        }
+        c.endBatch();
+    }
+    ASSERT_EQ(markOf(dir), "VZC1");
+    {
+        dbase::Cursor c(dir.path(), "alum");
+        std::size_t rows = 0, misplaced = 0;
+        for (c.first(); !c.eof(); c.next(), ++rows)
+            if (c.getInt("N") != long(c.recNo()))
+                ++misplaced;
+        EXPECT_EQ(rows, 5000u);
+        EXPECT_EQ(misplaced, 0u);
+        c.first();
+        c.edit();
+        c.setString("NOMBRE", "PRIMERO");
+        c.post();
+        c.moveTo(2);
+        c.remove();  // row 3
+        c.moveTo(2499);
+        EXPECT_EQ(c.getString("NOMBRE"), "A2501");
+        EXPECT_EQ(c.recordCount(), 4999u);
+    }
+    dbase::Cursor c(dir.path(), "alum", dbase::OpenMode::ReadOnly);
+    EXPECT_EQ(c.recordCount(), 4999u);
+    c.first();
+    EXPECT_EQ(c.getString("NOMBRE"), "PRIMERO");
+    c.setTag("NOMBRE");
+    c.last();
+    EXPECT_EQ(c.getString("NOMBRE"), "PRIMERO");
+    EXPECT_FALSE(c.findKey("A3"));  // deleted
+    ASSERT_TRUE(c.findKey("A4"));
+    EXPECT_EQ(c.recNo(), 4u);
+}
+
 }  // namespace
