@@ -141,7 +141,23 @@ std::string_view Cursor::getView(int field) const
     const std::string_view v(p, std::size_t(slot.width));
     switch (slot.type) {
     case FieldType::Character: {
-        const std::string_view text = trimRight(v);
+        std::string_view text;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (slot.width < 8 && slot.offset + slot.width >= 8) {
+                // A short field read as the last bytes of the word that ends
+                // with it (the row holds the bytes before it): its trailing
+                // blanks counted at once, a mark set just before it.
+                std::uint64_t w;
+                std::memcpy(&w, p + slot.width - 8, 8);
+                const std::uint64_t m =
+                    (w & 0xDFDFDFDFDFDFDFDFull) | (std::uint64_t(1) << (8 * (7 - slot.width)));
+                text = std::string_view(p, std::size_t(slot.width) - std::size_t(std::countl_zero(m)) / 8);
+            } else {
+                text = trimRight(v);
+            }
+        } else {
+            text = trimRight(v);
+        }
         if (plainAscii(text))
             return text;
         i.viewText = toUtf8(i.t->codePage, text);

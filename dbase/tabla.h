@@ -178,18 +178,26 @@ std::string dirText(const std::filesystem::path& dir);
 bool parseNumber(std::string_view text, double& out);
 inline std::string_view trimRight(std::string_view s)
 {
-    // Eight blanks at a time: wide fields are mostly blank at their end.
-    constexpr std::uint64_t blanks = 0x2020202020202020ull;
-    while (s.size() >= 8) {
+    // Eight bytes at a time from the end: a blank or a NUL is a byte that
+    // masked with 0xDF is zero, and the count of those at the end of a word
+    // comes from its leading zero bits, without a branch per byte.
+    const char* p = s.data();
+    std::size_t n = s.size();
+    while (n >= 8) {
         std::uint64_t w;
-        std::memcpy(&w, s.data() + s.size() - 8, 8);
-        if (w != blanks)
-            break;
-        s.remove_suffix(8);
+        std::memcpy(&w, p + n - 8, 8);
+        const std::uint64_t m = w & 0xDFDFDFDFDFDFDFDFull;
+        if (m == 0) {
+            n -= 8;
+            continue;
+        }
+        if constexpr (std::endian::native == std::endian::little)
+            return std::string_view(p, n - std::size_t(std::countl_zero(m)) / 8);
+        break;
     }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.remove_suffix(1);
-    return s;
+    while (n > 0 && (std::uint8_t(p[n - 1]) & 0xDF) == 0)
+        --n;
+    return std::string_view(p, n);
 }
 
 inline std::string_view trimBlanks(std::string_view s)
