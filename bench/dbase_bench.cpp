@@ -262,26 +262,40 @@ void childWork(const std::string& what, const fs::path& dir, const std::string& 
     }
 }
 
+// Bytes this process has read from files so far (/proc/self/io).
+double bytesRead() {
+    std::ifstream in("/proc/self/io");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("rchar:", 0) == 0) return std::atof(line.c_str() + 6);
+    return 0;
+}
+
 // Runs childWork in a fresh process (this program again) and returns (seconds,
 // growth of its peak memory in MB): memory measured apart from everything
 // this process holds or has freed.
-std::pair<double, double> inChild(const std::string& what, const fs::path& dir, const std::string& table) {
+struct ChildResult {
+    double secs = -1, mb = -1, readMb = -1;  // time, growth of peak memory, bytes read from files
+};
+
+ChildResult inChild(const std::string& what, const fs::path& dir, const std::string& table) {
     const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --hijo " + what + " '" + dir.string() +
                                 "' " + table;
     std::FILE* p = popen(command.c_str(), "r");
-    double secs = -1, mb = -1;
-    const bool got = p && std::fscanf(p, "%lf %lf", &secs, &mb) == 2;
+    ChildResult r;
+    const bool got = p && std::fscanf(p, "%lf %lf %lf", &r.secs, &r.mb, &r.readMb) == 3;
     if (!p || pclose(p) != 0 || !got) {
         std::cerr << "el proceso de medida falló\n";
         std::exit(1);
     }
-    return {secs, mb};
+    return r;
 }
 
 struct Growth {
     int rows = 0;
     double appendUs = 0, editUs = 0;  // one post under the active tag NOMBRE
     double openMs = 0, openMb = 0;    // opening at the first row by NOMBRE
+    double openReadMb = 0, dbfMb = 0, mdxMb = 0;  // read from files by the opening; the table's files
     double readS = 0, readMb = 0;     // reading every row in record order
 };
 
@@ -323,11 +337,14 @@ Growth measureAt(const fs::path& dir, int rows) {
     }
     dbase::flushAll();
     const auto open = inChild("abrir", dir, table);
-    g.openMs = open.first * 1000;
-    g.openMb = open.second;
+    g.openMs = open.secs * 1000;
+    g.openMb = open.mb;
+    g.openReadMb = open.readMb;
+    g.dbfMb = static_cast<double>(fs::file_size(*dbase::findFile(dir, table + ".dbf"))) / (1024.0 * 1024.0);
+    g.mdxMb = static_cast<double>(fs::file_size(*dbase::findFile(dir, table + ".mdx"))) / (1024.0 * 1024.0);
     const auto read = inChild("leer", dir, table);
-    g.readS = read.first;
-    g.readMb = read.second;
+    g.readS = read.secs;
+    g.readMb = read.mb;
     dbase::deleteTable(dir, table);
     return g;
 }
@@ -363,8 +380,10 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--hijo") {
         try {
             const long before = memoryKb().first;
+            const double read = bytesRead();
             const double secs = seconds([&] { childWork(argv[2], argv[3], argv[4]); });
-            std::printf("%.6f %.3f\n", secs, static_cast<double>(memoryKb().second - before) / 1024.0);
+            std::printf("%.6f %.3f %.3f\n", secs, static_cast<double>(memoryKb().second - before) / 1024.0,
+                        (bytesRead() - read) / (1024.0 * 1024.0));
         } catch (const std::exception& e) {
             std::cerr << "motor: " << e.what() << "\n";
             return 1;
@@ -448,6 +467,11 @@ int main(int argc, char** argv) {
     std::printf("  un post con etiqueta activa crece menos de 5 veces con 10 veces las filas (%.2fx; en tiempo lineal, 10): "
                 "%s\n",
                 post, verdict(post < 5));
+    // What the opening read beyond the index file came from the .dbf: its header, no rows.
+    const double rowsRead = std::max(0.0, b.openReadMb - b.mdxMb);
+    std::printf("  abrir una tabla cerrada limpiamente no lee sus filas (%.1f MB leídos del .dbf de %.1f MB; el índice, "
+                "%.1f MB, se lee entero): %s\n",
+                rowsRead, b.dbfMb, b.mdxMb, verdict(rowsRead < 1));
     const double open = b.openMs / s.openMs, openMb = b.openMb / s.openMb;
     std::printf("  abrir crece menos de 3 veces en tiempo y en memoria con 10 veces las filas (%.2fx y %.2fx): %s\n",
                 open, openMb, verdict(open < 3 && openMb < 3));
