@@ -93,10 +93,10 @@ long long Cursor::getInt(std::string_view field) const { return getInt(d->t->req
 long long Cursor::getInt(int field) const
 {
     const int f = d->requireIndex(field);
-    const FieldDef& fd = d->t->fields[std::size_t(f)];
-    if ((fd.type == FieldType::Numeric || fd.type == FieldType::Float) && fd.width <= 18) {
+    const Impl::Slot& slot = d->layout[std::size_t(f)];
+    if ((slot.type == FieldType::Numeric || slot.type == FieldType::Float) && slot.width <= 18) {
         // Whole numbers, the usual content, without going through a double.
-        const std::string_view s = trimBlanks(d->raw(f));
+        const std::string_view s = trimBlanks(d->slotView(f));
         long long v = 0;
         const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         if (ec == std::errc() && p == s.data() + s.size())
@@ -104,7 +104,7 @@ long long Cursor::getInt(int field) const
     }
     const double v = d->number(f);
     if (!(v > -9.2e18 && v < 9.2e18))
-        throw Error("El valor del campo " + fd.name + " de la tabla " + d->t->name +
+        throw Error("El valor del campo " + d->t->fields[std::size_t(f)].name + " de la tabla " + d->t->name +
                     " no es un número entero representable");
     return std::llround(v);
 }
@@ -117,7 +117,7 @@ bool Cursor::getBool(int field) const
 {
     const int f = d->requireIndex(field);
     const FieldDef& fd = d->t->fields[std::size_t(f)];
-    const std::string_view v = d->raw(f);
+    const std::string_view v = d->slotView(f);
     if (fd.type == FieldType::Logical)
         return truthChar(v[0]);
     if (fd.type == FieldType::Numeric || fd.type == FieldType::Float) {
@@ -137,8 +137,8 @@ std::string_view Cursor::getView(int field) const
     if (std::size_t(field) >= i.layout.size()) [[unlikely]]
         i.noFieldNumber(field);
     const Impl::Slot& slot = i.layout[std::size_t(field)];
-    const char* p = i.state == State::Browse ? i.browsedRecord() + slot.offset : i.fieldPtr(field);
-    const std::string_view v(p, std::size_t(slot.width));
+    const std::string_view v = i.slotView(field);
+    const char* p = v.data();
     switch (slot.type) {
     case FieldType::Character: {
         std::string_view text;

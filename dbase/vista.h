@@ -109,6 +109,13 @@ struct Cursor::Impl {
         }
         return seenRecord;
     }
+    // A field's bytes by number (checked), the current row found as browsedRecord does.
+    std::string_view slotView(int f) const
+    {
+        const Slot& slot = layout[std::size_t(f)];
+        const char* p = state == State::Browse ? browsedRecord() + slot.offset : fieldPtr(f);
+        return std::string_view(p, std::size_t(slot.width));
+    }
     const char* fieldPtr(int f) const
     {
         if (state != State::Browse && touched[std::size_t(f)])
