@@ -162,8 +162,11 @@ void TableState::clearCloseMark()
     trusted = false;
 }
 
-// The file's tags taken as they are: each a permutation of the rows with
-// keys of the right kind and length. False when one is not.
+// The file's tags taken as they are: each a permutation of the rows, of keys
+// of the right kind and length. A table open for writing takes their keys
+// from the file too; one open for reading computes them from the rows when
+// first compared (a lookup): reading in tag order needs none. False when a
+// tag is not such.
 bool TableState::trustIndex(mdx::MdxRead& file, std::string_view bytes, std::vector<TagState>& read) const
 {
     for (std::size_t ti = 0; ti < file.tags.size(); ++ti) {
@@ -172,7 +175,10 @@ bool TableState::trustIndex(mdx::MdxRead& file, std::string_view bytes, std::vec
         if (!tag.expr || tag.expr->type() != t.info.type || tag.expr->keyLength() != t.info.keyLength ||
             t.records.size() != count || t.keyOffsets.size() != count)
             return false;
+        const bool copy = lock == Lock::Exclusive;
         const std::size_t len = std::size_t(tag.info.keyLength);
+        if (copy)
+            tag.keys.resize(std::size_t(count) * len);
         std::vector<bool> seen(std::size_t(count) + 1, false);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t r = t.records[i];
@@ -180,10 +186,12 @@ bool TableState::trustIndex(mdx::MdxRead& file, std::string_view bytes, std::vec
             if (r < 1 || r > count || seen[r] || at + len > bytes.size())
                 return false;
             seen[r] = true;
-            std::memcpy(tag.keys.data() + std::size_t(r - 1) * len, bytes.data() + at, len);
+            if (copy)
+                std::memcpy(tag.keys.data() + std::size_t(r - 1) * len, bytes.data() + at, len);
         }
         tag.order.assign(t.records);
         tag.stale = false;
+        tag.keysReady = copy;
     }
     return true;
 }

@@ -636,6 +636,7 @@ bool Cursor::findKey(std::string_view value)
         key.resize(std::size_t(tag.info.keyLength), ' ');
     }
     d->t->ensureSorted(tag);
+    d->t->ensureKeys(tag);
     const std::uint8_t lang = d->t->language;
     auto lo = tag.order.lowerBound(key,
                                [&](std::uint32_t r, const std::string& k) { return tag.compareKey(lang, k, r) > 0; });

@@ -117,6 +117,13 @@ std::vector<mdx::KeyField> TableState::keyFields() const
     return out;
 }
 
+void TableState::ensureKeys(TagState& tag)
+{
+    if (tag.keysReady)
+        return;
+    computeKeys(tag);
+}
+
 void TableState::computeKeys(TagState& tag)
 {
     const std::size_t len = std::size_t(tag.info.keyLength);
@@ -124,6 +131,7 @@ void TableState::computeKeys(TagState& tag)
     tag.keys.resize(std::size_t(count) * len);
     for (std::uint32_t r = 1; r <= count; ++r)
         tag.keyInto(rec(r), tag.keys.data() + std::size_t(r - 1) * len);
+    tag.keysReady = true;
 }
 
 void TableState::loadIndex()
@@ -176,13 +184,17 @@ void TableState::loadIndex()
         tag.info.type = tag.expr->type();
         tag.info.keyLength = tag.expr->keyLength();
         preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
-        tag.keys.resize(std::size_t(count) * std::size_t(tag.info.keyLength));
         computed.push_back(&tag);
     }
     if (trusted && trustIndex(file, std::string_view(bytes.data(), bytes.size()), read)) {
         for (TagState& tag : read)
             tags.push_back(std::move(tag));
         return;
+    }
+    for (TagState* tag : computed) {
+        tag->order.clear();
+        tag->keysReady = true;
+        tag->keys.resize(std::size_t(count) * std::size_t(tag->info.keyLength));
     }
     for (std::uint32_t r = 1; r <= count && !computed.empty(); ++r) {
         const char* row = rec(r);
@@ -279,6 +291,8 @@ void TableState::ensureSorted(TagState& tag)
 {
     if (!tag.stale)
         return;
+    if (tag.expr)
+        ensureKeys(tag);
     if (!tag.expr) {
         // Records the file's tree lacked go after the others, in record order.
         std::vector<std::uint32_t> order;
@@ -402,6 +416,8 @@ void TableState::writeIndex()
     for (std::size_t i = 0; i < tags.size(); ++i) {
         TagState& tag = tags[i];
         ensureSorted(tag);
+        if (tag.expr)
+            ensureKeys(tag);
         mdx::TagWriteFlat w;
         w.info = tag.info;
         if (tag.expr) {

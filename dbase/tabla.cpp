@@ -440,7 +440,8 @@ void TableState::dropPending()
     for (TagState& tag : tags) {
         if (!tag.expr)
             continue;
-        tag.keys.resize(std::size_t(count) * std::size_t(tag.info.keyLength));
+        if (tag.keysReady)
+            tag.keys.resize(std::size_t(count) * std::size_t(tag.info.keyLength));
         std::vector<std::uint32_t> order = tag.order.toVector();
         order.erase(std::remove_if(order.begin(), order.end(), [&](std::uint32_t r) { return r > count; }),
                     order.end());
@@ -455,6 +456,9 @@ void TableState::writeRecord(std::uint32_t r, const char* bytes)
     ensureIndex();
     checkWritable();
     writePending();
+    for (TagState& tag : tags)
+        if (tag.expr)
+            ensureKeys(tag);
     if (r < 1 || r > count)
         throw Error("La fila " + std::to_string(r) + " de la tabla " + name + " ya no existe");
     clearCloseMark();
@@ -500,6 +504,9 @@ std::uint32_t TableState::appendRecord(const char* bytes)
 {
     ensureIndex();
     checkWritable();
+    for (TagState& tag : tags)
+        if (tag.expr)
+            ensureKeys(tag);
     if (count == 0xFFFFFFFEu)
         throw Error("La tabla " + name + " no admite más filas");
     const std::uint32_t r = count + 1;
@@ -579,6 +586,7 @@ void TableState::emptyAll()
     data.clear();
     for (TagState& tag : tags) {
         tag.keys.clear();
+        tag.keysReady = true;
         tag.order.clear();
         tag.rank.clear();
         tag.stale = false;

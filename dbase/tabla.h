@@ -278,6 +278,7 @@ struct TagState {
     int numericOffset = -1, numericWidth = 0;
     void keyInto(const char* record, char* out) const;
     ByteBuffer keys;                          // keyLength bytes per record, record r at (r - 1) * keyLength
+    bool keysReady = true;                    // false: keys not computed yet (TableState::ensureKeys)
     OrderList order;                          // record numbers in tag order
     // The key a record had before its last change (while cursors use the
     // tag): their views find its old place by it.
@@ -450,6 +451,7 @@ public:
     // Tags.
     void ensureSorted(TagState& tag);
     void computeKeys(TagState& tag);
+    void ensureKeys(TagState& tag);  // before a tag's keys are compared
     int tagIndex(std::string_view tagName) const;
     void addTag(const TagDef& def);
     void writeIndex();  // the whole .mdx from the in-memory orders

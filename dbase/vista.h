@@ -401,7 +401,12 @@ struct Cursor::Impl {
     {
         switch (kind) {
         case Kind::Record: return a < b;
-        case Kind::Tag: return t->tags[std::size_t(tagIdx)].compare(t->language, a, b) < 0;
+        case Kind::Tag: {
+            TagState& tag = t->tags[std::size_t(tagIdx)];
+            if (!tag.keysReady) [[unlikely]]
+                t->ensureKeys(tag);
+            return tag.compare(t->language, a, b) < 0;
+        }
         case Kind::Fields: return compareFields(a, b) < 0;
         }
         return a < b;
@@ -472,8 +477,9 @@ struct Cursor::Impl {
             return it != view.end() && *it == r ? it.index() : view.size();
         }
         if (kind == Kind::Tag) {
-            const TagState& tag = t->tags[std::size_t(tagIdx)];
+            TagState& tag = t->tags[std::size_t(tagIdx)];
             if (tag.expr) {
+                t->ensureKeys(tag);
                 const bool moved = tag.previousRecord == r && tag.previousVersion > viewVersion;
                 if (!moved || logged == 1) {
                     const std::string_view key = moved ? std::string_view(tag.previousKey) : tag.keyOf(r);
@@ -571,6 +577,15 @@ struct Cursor::Impl {
                 cur = view[0];
             }
             return;
+        }
+        if (kind == Kind::Tag && !t->tags[std::size_t(tagIdx)].keysReady) {
+            // A tag whose keys are not computed yet (a table opened for
+            // reading): a pass over the order finds the row without them.
+            const auto found = std::find(view.begin(), view.end(), cur);
+            if (found != view.end()) {
+                pos = found.index();
+                return;
+            }
         }
         auto it = view.lowerBound(cur,
                                    [&](std::uint32_t a, std::uint32_t b) { return less(a, b); });
