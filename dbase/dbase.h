@@ -220,7 +220,8 @@ public:
     State state() const;
     void append();  // a blank new row in the edit buffer; written by post()
     void edit();
-    // The row is in the .dbf when this returns; the cursor stays on it. A row
+    // The row is in the .dbf when this returns (inside a batch, a new row when
+    // the batch is written: see beginBatch()); the cursor stays on it. A row
     // that no longer passes the filter gives way to the row that follows it,
     // on which the next call of next() lands. Moving the cursor, setting an
     // order or a filter, or appending posts a pending edit or insert first.
