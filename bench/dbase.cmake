@@ -1,16 +1,6 @@
-# The engine's benchmark, with xbase64 and shapelib alongside when installed.
+# The engine's benchmark, with shapelib alongside when installed.
 add_executable(dbase_bench ${CMAKE_CURRENT_LIST_DIR}/dbase_bench.cpp)
 target_link_libraries(dbase_bench PRIVATE dbase)
-
-find_path(XBASE64_INCLUDE_DIR xbase64/xbase64.h)
-find_library(XBASE64_LIBRARY xbase64)
-if(XBASE64_INCLUDE_DIR AND XBASE64_LIBRARY)
-  target_include_directories(dbase_bench SYSTEM PRIVATE ${XBASE64_INCLUDE_DIR})
-  target_link_libraries(dbase_bench PRIVATE ${XBASE64_LIBRARY})
-  target_compile_definitions(dbase_bench PRIVATE HAVE_XBASE64)
-else()
-  message(STATUS "dbase_bench: xbase64 not found, compared without it")
-endif()
 
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)

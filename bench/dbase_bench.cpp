@@ -1,14 +1,22 @@
 // Times the engine on the student table's layout (48 fields, tags N, EXPED,
 // NOMBRE and TNC): writing and reading back a large table with and without its
-// tags, and opening it at the first row in NOMBRE order. The same work is timed
-// with xbase64 (NDX indexes; it cannot write MDX) and shapelib (no index) when
-// they were found at build time.
+// tags, and opening it at the first row in NOMBRE order; the same work is
+// timed with shapelib (no index) when it was found at build time. Then, at
+// ROWS and ten times ROWS: the cost of one post under an active tag, the time
+// and memory of opening, and the memory of reading every row.
 //
 //   dbase_bench [ROWS] [FOLDER]     (100000 rows; a temporary folder)
+//
+// xbase64 is not compared: on 64-bit systems Debian's libxbase64 (3.1.2)
+// writes field widths of 0 and keeps its record count in a 64-bit member of
+// which it fills only 4 bytes, so every append seeks to a wild offset and
+// fails (XB_SEEK_ERROR, -112), even on a table written by another library.
 #include "dbase/dbase.h"
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,15 +25,10 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <new>
-#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
 
-#ifdef HAVE_XBASE64
-#include <xbase64/xbase64.h>
-#endif
 #ifdef HAVE_SHAPELIB
 #include <shapefil.h>
 #endif
@@ -75,7 +78,7 @@ struct Row {
 // Deterministic and varied: many distinct names and file numbers, few courses.
 void makeRow(int i, Row& r) {
     unsigned h = static_cast<unsigned>(i) * 2654435761u;
-    r.n = i;
+    r.n = i % 1000000;  // the field holds six digits
     std::snprintf(r.exped, sizeof r.exped, "E%08u", (h >> 3) % 100000000u);
     std::snprintf(r.nombre, sizeof r.nombre, "%s %s, %s", kApellidos[h % 20], kApellidos[(h >> 5) % 20],
                   kNombres[(h >> 10) % 16]);
@@ -121,10 +124,12 @@ std::size_t sink = 0;  // keeps the reads from being optimised away
 // ---- Our engine ---------------------------------------------------------------
 
 struct Times {
-    std::optional<double> writeTags, writePlain, readRecord, readNombre, open;
+    std::optional<double> writeTags, writePlain, writeBatch, readRecord, readNombre, open;
 };
 
-void engineWrite(const fs::path& dir, const char* table, bool tags, int rows) {
+// Every row posted on its own (each in the file when post() returns), or the
+// whole load as one batch.
+void engineWrite(const fs::path& dir, const char* table, bool tags, int rows, bool batch = false) {
     dbase::TableDef def;
     for (const Field& f : alumLayout()) {
         if (f.type == 'N') def.fields.push_back(dbase::smallIntField(f.name));
@@ -135,28 +140,24 @@ void engineWrite(const fs::path& dir, const char* table, bool tags, int rows) {
         for (const char* t : {"N", "EXPED", "NOMBRE", "TNC"}) def.tags.push_back({t, t, false});
     dbase::createTable(dir, table, def);
     dbase::Cursor c(dir, table, dbase::OpenMode::Exclusive);
-    const std::vector<Row>& all = allRows(rows);
-    static const auto names = [] {
-        std::vector<std::string> v;
-        for (const Field& f : alumLayout()) v.push_back(f.name);
-        return v;
-    }();
-    for (const Row& r : all) {
+    if (batch) c.beginBatch();
+    for (const Row& r : allRows(rows)) {
         c.append();
-        c.setInt("N", r.n);
-        c.setString("EXPED", r.exped);
-        c.setString("NOMBRE", r.nombre);
-        c.setString("GRUPO", r.grupo);
-        c.setString("TNC", r.tnc);
-        c.setString("OPCION", r.opcion);
-        c.setBool("REPITE", r.repite);
-        c.setBool("ANULAR", r.anular);
-        for (std::size_t k = 0; k < 20; ++k) {
-            c.setString(names[8 + 2 * k], r.asig[k]);
-            c.setString(names[9 + 2 * k], r.div[k].data());
+        c.setInt(0, r.n);
+        c.setString(1, r.exped);
+        c.setString(2, r.nombre);
+        c.setString(3, r.grupo);
+        c.setString(4, r.tnc);
+        c.setString(5, r.opcion);
+        c.setBool(6, r.repite);
+        c.setBool(7, r.anular);
+        for (int k = 0; k < 20; ++k) {
+            c.setString(8 + 2 * k, r.asig[static_cast<std::size_t>(k)]);
+            c.setString(9 + 2 * k, r.div[static_cast<std::size_t>(k)].data());
         }
         c.post();
     }
+    if (batch) c.endBatch();
     dbase::flushAll();
 }
 
@@ -164,12 +165,14 @@ void engineRead(const fs::path& dir, const char* table, const char* tag, int row
     dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
     c.setTag(tag);
     const auto& fields = c.fields();
+    const int count = static_cast<int>(fields.size());
     int n = 0;
     for (c.first(); !c.eof(); c.next(), ++n) {
-        for (const dbase::FieldDef& f : fields) {
-            if (f.type == dbase::FieldType::Numeric) sink += static_cast<std::size_t>(c.getInt(f.name));
-            else if (f.type == dbase::FieldType::Logical) sink += c.getBool(f.name);
-            else sink += c.getString(f.name).size();
+        for (int f = 0; f < count; ++f) {
+            const dbase::FieldType type = fields[static_cast<std::size_t>(f)].type;
+            if (type == dbase::FieldType::Numeric) sink += static_cast<std::size_t>(c.getInt(f));
+            else if (type == dbase::FieldType::Logical) sink += c.getBool(f);
+            else sink += c.getView(f).size();
         }
     }
     if (n != rows) {
@@ -184,150 +187,6 @@ void engineOpen(const fs::path& dir, const char* table) {
     c.first();
     sink += c.getString("NOMBRE").size();
 }
-
-// ---- xbase64 ----------------------------------------------------------------
-
-#ifdef HAVE_XBASE64
-// Debian's libxbase64 (3.1.2) builds its objects larger than its headers
-// declare, so objects of the declared size get their neighbours overwritten:
-// each one gets ample zeroed storage of its own. On 64-bit systems it also
-// writes each field descriptor straight from a struct laid out for 32-bit
-// pointers (the width lands outside the 18 bytes written, so it reads 0) and
-// then fails to append; the checks below report that and leave it out.
-template <class T>
-class Roomy {
-public:
-    template <class... A>
-    explicit Roomy(A&&... a) : storage_(new unsigned char[kSize]()) {
-        object_ = new (storage_.get()) T(std::forward<A>(a)...);
-    }
-    ~Roomy() { object_->~T(); }
-    Roomy(const Roomy&) = delete;
-    Roomy& operator=(const Roomy&) = delete;
-    T* operator->() { return object_; }
-    T* get() { return object_; }
-
-private:
-    static constexpr std::size_t kSize = 256 * 1024;
-    std::unique_ptr<unsigned char[]> storage_;
-    T* object_;
-};
-
-bool xbOk = true;
-std::string xbProblem;
-
-bool check(xbShort rc, const char* what) {
-    if (rc != XB_NO_ERROR && xbOk) {
-        xbOk = false;
-        xbProblem = std::string(what) + " devolvió " + std::to_string(rc);
-    }
-    return rc == XB_NO_ERROR;
-}
-
-std::vector<xbSchema> xbLayout() {
-    std::vector<xbSchema> s;
-    for (const Field& f : alumLayout()) {
-        xbSchema e{};
-        std::snprintf(e.FieldName, sizeof e.FieldName, "%s", f.name.c_str());
-        e.Type = f.type == 'N' ? XB_NUMERIC_FLD : f.type == 'L' ? XB_LOGICAL_FLD : XB_CHAR_FLD;
-        e.FieldLen = static_cast<unsigned char>(f.width);
-        e.NoOfDecs = 0;
-        s.push_back(e);
-    }
-    s.push_back(xbSchema{});
-    return s;
-}
-
-// The written header must carry the field widths (this build of xbase64 has
-// been seen writing them as 0, which no reader accepts).
-void xbCheckHeader(const fs::path& dbf) {
-    std::FILE* f = std::fopen(dbf.c_str(), "rb");
-    unsigned char d[49] = {};
-    const bool read = f && std::fread(d, 1, sizeof d, f) == sizeof d;
-    if (f) std::fclose(f);
-    if (xbOk && (!read || d[48] != 6)) {
-        xbOk = false;
-        xbProblem = "escribe anchos de campo no válidos en la cabecera";
-    }
-}
-
-void xbWrite(const fs::path& dir, const char* table, bool tags, int rows) {
-    Roomy<xbXBase> x;
-    Roomy<xbDbf> d(x.get());
-    auto schema = xbLayout();
-    const fs::path dbf = dir / (std::string(table) + ".dbf");
-    if (!check(d->CreateDatabase(dbf.c_str(), schema.data(), XB_OVERLAY), "CreateDatabase")) return;
-    d->AutoLockOff();
-    std::vector<std::unique_ptr<Roomy<xbNdx>>> ix;
-    if (tags)
-        for (const char* t : {"N", "EXPED", "NOMBRE", "TNC"}) {
-            ix.push_back(std::make_unique<Roomy<xbNdx>>(d.get()));
-            if (!check((*ix.back())->CreateIndex((dir / (std::string(table) + t + ".ndx")).c_str(), t,
-                                                 XB_NOT_UNIQUE, XB_OVERLAY),
-                       "CreateIndex"))
-                return;
-        }
-    for (const Row& r : allRows(rows)) {
-        d->BlankRecord();
-        d->PutLongField(xbShort(0), r.n);
-        d->PutField(xbShort(1), r.exped);
-        d->PutField(xbShort(2), r.nombre);
-        d->PutField(xbShort(3), r.grupo);
-        d->PutField(xbShort(4), r.tnc);
-        d->PutField(xbShort(5), r.opcion);
-        d->PutField(xbShort(6), r.repite ? "T" : "F");
-        d->PutField(xbShort(7), r.anular ? "T" : "F");
-        for (std::size_t k = 0; k < 20; ++k) {
-            d->PutField(static_cast<xbShort>(8 + 2 * k), r.asig[k]);
-            d->PutField(static_cast<xbShort>(9 + 2 * k), r.div[k].data());
-        }
-        if (!check(d->AppendRecord(), "AppendRecord")) return;
-    }
-    for (auto& i : ix) (*i)->CloseIndex();
-    d->CloseDatabase();
-    xbCheckHeader(dbf);
-}
-
-void xbReadRecord(const fs::path& dir, const char* table, int rows) {
-    Roomy<xbXBase> x;
-    Roomy<xbDbf> d(x.get());
-    if (!check(d->OpenDatabase((dir / (std::string(table) + ".dbf")).c_str()), "OpenDatabase")) return;
-    d->AutoLockOff();
-    char buf[256];
-    int n = 0;
-    for (xbShort rc = d->GetFirstRecord(); rc == XB_NO_ERROR; rc = d->GetNextRecord(), ++n) {
-        sink += static_cast<std::size_t>(d->GetLongField(xbShort(0)));
-        for (xbShort k = 1; k < 48; ++k) sink += static_cast<std::size_t>(d->GetField(k, buf));
-    }
-    d->CloseDatabase();
-    if (n != rows && xbOk) {
-        xbOk = false;
-        xbProblem = "lee " + std::to_string(n) + " filas de " + std::to_string(rows);
-    }
-}
-
-void xbReadNombre(const fs::path& dir, const char* table, int rows, bool all) {
-    Roomy<xbXBase> x;
-    Roomy<xbDbf> d(x.get());
-    if (!check(d->OpenDatabase((dir / (std::string(table) + ".dbf")).c_str()), "OpenDatabase")) return;
-    d->AutoLockOff();
-    Roomy<xbNdx> ix(d.get());
-    if (!check(ix->OpenIndex((dir / (std::string(table) + "NOMBRE.ndx")).c_str()), "OpenIndex")) return;
-    char buf[256];
-    int n = 0;
-    for (xbShort rc = ix->GetFirstKey(); rc == XB_NO_ERROR; rc = ix->GetNextKey(), ++n) {
-        sink += static_cast<std::size_t>(d->GetLongField(xbShort(0)));
-        for (xbShort k = 1; k < 48; ++k) sink += static_cast<std::size_t>(d->GetField(k, buf));
-        if (!all) break;
-    }
-    ix->CloseIndex();
-    d->CloseDatabase();
-    if (all && n != rows && xbOk) {
-        xbOk = false;
-        xbProblem = "recorre " + std::to_string(n) + " filas de " + std::to_string(rows) + " por su índice NOMBRE";
-    }
-}
-#endif
 
 // ---- shapelib -----------------------------------------------------------------
 
@@ -376,6 +235,120 @@ void shpRead(const fs::path& dir, int rows) {
 }
 #endif
 
+// ---- Growth with the table ---------------------------------------------------
+
+// The process's resident and peak memory (kB), from /proc.
+std::pair<long, long> memoryKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    long rss = 0, hwm = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) rss = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) hwm = std::atol(line.c_str() + 6);
+    }
+    return {rss, hwm};
+}
+
+// What the child process started by inChild does: open the table at its
+// first row by NOMBRE, or read every row in record order.
+void childWork(const std::string& what, const fs::path& dir, const std::string& table) {
+    dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
+    if (what == "abrir") {
+        c.setTag("NOMBRE");
+        c.first();
+        sink += c.getView(2).size();
+    } else {
+        for (c.first(); !c.eof(); c.next()) sink += c.getView(2).size();
+    }
+}
+
+// Bytes this process has read from files so far (/proc/self/io).
+double bytesRead() {
+    std::ifstream in("/proc/self/io");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("rchar:", 0) == 0) return std::atof(line.c_str() + 6);
+    return 0;
+}
+
+// Runs childWork in a fresh process (this program again) and returns (seconds,
+// growth of its peak memory in MB): memory measured apart from everything
+// this process holds or has freed.
+struct ChildResult {
+    double secs = -1, mb = -1, readMb = -1;  // time, growth of peak memory, bytes read from files
+};
+
+ChildResult inChild(const std::string& what, const fs::path& dir, const std::string& table) {
+    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --hijo " + what + " '" + dir.string() +
+                                "' " + table;
+    std::FILE* p = popen(command.c_str(), "r");
+    ChildResult r;
+    const bool got = p && std::fscanf(p, "%lf %lf %lf", &r.secs, &r.mb, &r.readMb) == 3;
+    if (!p || pclose(p) != 0 || !got) {
+        std::cerr << "el proceso de medida falló\n";
+        std::exit(1);
+    }
+    return r;
+}
+
+struct Growth {
+    int rows = 0;
+    double appendUs = 0, editUs = 0;  // one post under the active tag NOMBRE
+    double openMs = 0, openMb = 0;    // opening at the first row by NOMBRE
+    double openReadMb = 0, dbfMb = 0, mdxMb = 0;  // read from files by the opening; the table's files
+    double readS = 0, readMb = 0;     // reading every row in record order
+};
+
+// The table ALUM of `rows` rows (written in one batch), then each measure.
+Growth measureAt(const fs::path& dir, int rows) {
+    Growth g;
+    g.rows = rows;
+    const std::string table = "CRECE" + std::to_string(rows);
+    engineWrite(dir, table.c_str(), true, rows, true);
+    constexpr int posts = 2000;
+    {
+        dbase::Cursor c(dir, table, dbase::OpenMode::Exclusive);
+        c.setTag("NOMBRE");
+        const std::vector<Row>& all = allRows(rows);
+        g.appendUs = 1e6 / posts * seconds([&] {
+            for (int i = 0; i < posts; ++i) {
+                const Row& r = all[static_cast<std::size_t>((i * 7919) % rows)];
+                c.append();
+                c.setInt(0, (rows + i + 1) % 1000000);
+                c.setString(1, r.exped);
+                c.setString(2, r.nombre);
+                c.post();
+            }
+        });
+        // The rows to change are reached once first: reading a row from the
+        // file the first time is not the post's cost.
+        for (int i = 0; i < posts; ++i) {
+            c.moveTo(static_cast<std::size_t>((i * 104729) % rows));
+            sink += c.getView(2).size();
+        }
+        g.editUs = 1e6 / posts * seconds([&] {
+            for (int i = 0; i < posts; ++i) {
+                c.moveTo(static_cast<std::size_t>((i * 104729) % rows));
+                c.edit();
+                c.setString(2, allRows(rows)[static_cast<std::size_t>((i * 7919 + 13) % rows)].nombre);
+                c.post();
+            }
+        });
+    }
+    dbase::flushAll();
+    const auto open = inChild("abrir", dir, table);
+    g.openMs = open.secs * 1000;
+    g.openMb = open.mb;
+    g.openReadMb = open.readMb;
+    g.dbfMb = static_cast<double>(fs::file_size(*dbase::findFile(dir, table + ".dbf"))) / (1024.0 * 1024.0);
+    g.mdxMb = static_cast<double>(fs::file_size(*dbase::findFile(dir, table + ".mdx"))) / (1024.0 * 1024.0);
+    const auto read = inChild("leer", dir, table);
+    g.readS = read.secs;
+    g.readMb = read.mb;
+    dbase::deleteTable(dir, table);
+    return g;
+}
+
 // ---- Report -----------------------------------------------------------------
 
 std::string cell(const std::optional<double>& v, double scale, const char* unit) {
@@ -399,9 +372,24 @@ std::string ratio(const std::optional<double>& other, const std::optional<double
     return buf;
 }
 
+const char* verdict(bool met) { return met ? "cumplido" : "NO cumplido"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--hijo") {
+        try {
+            const long before = memoryKb().first;
+            const double read = bytesRead();
+            const double secs = seconds([&] { childWork(argv[2], argv[3], argv[4]); });
+            std::printf("%.6f %.3f %.3f\n", secs, static_cast<double>(memoryKb().second - before) / 1024.0,
+                        (bytesRead() - read) / (1024.0 * 1024.0));
+        } catch (const std::exception& e) {
+            std::cerr << "motor: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     fs::path dir;
     bool temporary = false;
@@ -417,10 +405,11 @@ int main(int argc, char** argv) {
     std::cout << rows << " filas con la estructura de ALUM (48 campos) en " << dir.string() << "\n\n";
 
     allRows(rows);  // before any clock starts
-    Times ours, xb, shp;
+    Times ours, shp;
     try {
         ours.writeTags = seconds([&] { engineWrite(dir, "ALUM", true, rows); });
         ours.writePlain = seconds([&] { engineWrite(dir, "ALUMSIN", false, rows); });
+        ours.writeBatch = seconds([&] { engineWrite(dir, "ALUMLOTE", false, rows, true); });
         ours.readRecord = seconds([&] { engineRead(dir, "ALUMSIN", "", rows); });
         ours.readNombre = seconds([&] { engineRead(dir, "ALUM", "NOMBRE", rows); });
         ours.open = bestOf(5, [&] { engineOpen(dir, "ALUM"); });
@@ -428,19 +417,9 @@ int main(int argc, char** argv) {
         std::cerr << "motor: " << e.what() << "\n";
         return 1;
     }
-#ifdef HAVE_XBASE64
-    xb.writeTags = seconds([&] { xbWrite(dir, "xbalum", true, rows); });
-    xb.writePlain = seconds([&] { xbWrite(dir, "xbsin", false, rows); });
-    xb.readRecord = seconds([&] { xbReadRecord(dir, "xbsin", rows); });
-    xb.readNombre = seconds([&] { xbReadNombre(dir, "xbalum", rows, true); });
-    xb.open = bestOf(5, [&] { xbReadNombre(dir, "xbalum", rows, false); });
-    if (!xbOk) {
-        std::printf("xbase64 descartado: %s (su columna queda vacía)\n\n", xbProblem.c_str());
-        xb = Times{};
-    }
-#endif
 #ifdef HAVE_SHAPELIB
     shp.writePlain = seconds([&] { shpWrite(dir, rows); });
+    shp.writeBatch = shp.writePlain;  // shapelib writes only when it closes or moves on: the same run
     shp.readRecord = seconds([&] { shpRead(dir, rows); });
 #endif
 
@@ -451,22 +430,56 @@ int main(int argc, char** argv) {
         const char* unit;
     };
     const Line lines[] = {
-        {"escribir, con 4 etiquetas (xbase64: 4 NDX)", &Times::writeTags, 1, "s"},
-        {"escribir, sin índice", &Times::writePlain, 1, "s"},
+        {"escribir, con 4 etiquetas", &Times::writeTags, 1, "s"},
+        {"escribir, sin índice (cada fila al fichero)", &Times::writePlain, 1, "s"},
+        {"escribir, sin índice, en un lote", &Times::writeBatch, 1, "s"},
         {"leer todo en orden de registro", &Times::readRecord, 1, "s"},
         {"leer todo en orden de NOMBRE", &Times::readNombre, 1, "s"},
         {"abrir y primera fila por NOMBRE", &Times::open, 1000, "ms"},
     };
-    std::printf("%s %12s %12s %12s %14s %14s\n", pad("trabajo", 44).c_str(), "motor", "xbase64", "shapelib", "xbase64/motor",
-                "shapelib/motor");
+    std::printf("%s %12s %12s %14s\n", pad("trabajo", 46).c_str(), "motor", "shapelib", "shapelib/motor");
     for (const Line& l : lines)
-        std::printf("%s %12s %12s %12s %14s %14s\n", pad(l.what, 44).c_str(), cell(ours.*l.member, l.scale, l.unit).c_str(),
-                    cell(xb.*l.member, l.scale, l.unit).c_str(), cell(shp.*l.member, l.scale, l.unit).c_str(),
-                    ratio(xb.*l.member, ours.*l.member).c_str(), ratio(shp.*l.member, ours.*l.member).c_str());
-    std::printf("\nobjetivo: abrir la tabla con su índice en menos de 100 ms: %s\n",
-                *ours.open < 0.1 ? "cumplido" : "NO cumplido");
-#if !defined(HAVE_XBASE64) || !defined(HAVE_SHAPELIB)
-    std::printf("(sin xbase64 o shapelib al compilar: su columna queda vacía)\n");
+        std::printf("%s %12s %12s %14s\n", pad(l.what, 46).c_str(), cell(ours.*l.member, l.scale, l.unit).c_str(),
+                    cell(shp.*l.member, l.scale, l.unit).c_str(), ratio(shp.*l.member, ours.*l.member).c_str());
+
+    std::vector<Growth> growth;
+    try {
+        for (int n : {rows, rows * 10}) growth.push_back(measureAt(dir, n));
+    } catch (const std::exception& e) {
+        std::cerr << "motor: " << e.what() << "\n";
+        return 1;
+    }
+    std::printf("\n%10s %14s %14s %12s %12s %12s %12s\n", "filas", "añadir (etq.)", "cambiar clave", "abrir",
+                "mem. abrir", "leer todo", "mem. leer");
+    for (const Growth& g : growth)
+        std::printf("%10d %11.2f µs %11.2f µs %9.1f ms %9.1f MB %10.3f s %9.1f MB\n", g.rows, g.appendUs, g.editUs,
+                    g.openMs, g.openMb, g.readS, g.readMb);
+
+    const Growth& s = growth[0];
+    const Growth& b = growth[1];
+    std::printf("\nobjetivos:\n");
+#ifdef HAVE_SHAPELIB
+    const double w = *shp.writePlain / *ours.writeBatch, r = *shp.readRecord / *ours.readRecord;
+    std::printf("  escribir y leer al menos el doble de rápido que shapelib (%.2fx y %.2fx): %s\n", w, r,
+                verdict(w >= 2 && r >= 2));
+#endif
+    const double post = std::max(b.appendUs / s.appendUs, b.editUs / s.editUs);
+    std::printf("  un post con etiqueta activa crece menos de 5 veces con 10 veces las filas (%.2fx; en tiempo lineal, 10): "
+                "%s\n",
+                post, verdict(post < 5));
+    // What the opening read beyond the index file came from the .dbf: its header, no rows.
+    const double rowsRead = std::max(0.0, b.openReadMb - b.mdxMb);
+    std::printf("  abrir una tabla cerrada limpiamente no lee sus filas (%.1f MB leídos del .dbf de %.1f MB; el índice, "
+                "%.1f MB, se lee entero): %s\n",
+                rowsRead, b.dbfMb, b.mdxMb, verdict(rowsRead < 1));
+    const double open = b.openMs / s.openMs, openMb = b.openMb / s.openMb;
+    std::printf("  abrir crece menos de 3 veces en tiempo y en memoria con 10 veces las filas (%.2fx y %.2fx): %s\n",
+                open, openMb, verdict(open < 3 && openMb < 3));
+    std::printf("  leer todo en orden de registro sin que la memoria crezca con la tabla (%.1f MB y %.1f MB): %s\n",
+                s.readMb, b.readMb, verdict(b.readMb < 16));
+    std::printf("  abrir la tabla con su índice en menos de 100 ms: %s\n", verdict(*ours.open < 0.1));
+#if !defined(HAVE_SHAPELIB)
+    std::printf("(sin shapelib al compilar: su columna queda vacía)\n");
 #endif
     std::printf("(ratio > 1: el motor es más rápido)\n");
     if (sink == 42) std::printf(" ");

@@ -175,6 +175,20 @@ public:
     double getDouble(std::string_view field) const;
     bool getBool(std::string_view field) const;
     bool isBlank(std::string_view field) const;
+    // A value as getString gives it, without copying it: a view into the row
+    // when its bytes need no conversion, otherwise into a buffer of the
+    // cursor. Valid until the cursor moves, the row changes or getView is
+    // called again.
+    std::string_view getView(std::string_view field) const;
+
+    // The same by field number (the place in fields()), for loops over many
+    // rows: no name is looked up. A number out of range throws.
+    std::string_view getView(int field) const;
+    long long getInt(int field) const;
+    bool getBool(int field) const;
+    void setString(int field, std::string_view value);
+    void setInt(int field, long long value);
+    void setBool(int field, bool value);
 
     // Setting needs Edit or Insert state. A text longer than a character field
     // is cut to its width; a number that does not fit a numeric field throws.
@@ -206,12 +220,22 @@ public:
     State state() const;
     void append();  // a blank new row in the edit buffer; written by post()
     void edit();
-    // The row is in the .dbf when this returns; the cursor stays on it. A row
+    // The row is in the .dbf when this returns (inside a batch, a new row when
+    // the batch is written: see beginBatch()); the cursor stays on it. A row
     // that no longer passes the filter gives way to the row that follows it,
     // on which the next call of next() lands. Moving the cursor, setting an
     // order or a filter, or appending posts a pending edit or insert first.
     void post();
     void cancel();
+
+    // Appending many rows in one operation. From beginBatch() to endBatch()
+    // the new rows posted through this cursor are held and written to the
+    // file together (every megabyte of rows, at endBatch(), before any other
+    // change of the table, and by flushAll()): a crash loses the rows of the
+    // unwritten part of the batch, never a row written before it. A cursor
+    // destroyed inside a batch ends it.
+    void beginBatch();
+    void endBatch();
     void remove();  // marks the current row deleted; the cursor moves to the next visible row
 
     // Orders and lookups.

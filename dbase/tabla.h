@@ -1,11 +1,15 @@
-// The shared in-memory state of one open table: the whole .dbf read once, the
-// memo file, the tags with their orders, the process-wide registry and the
-// lock against other processes. Internal to the engine.
+// The shared in-memory state of one open table: its rows (read from the
+// .dbf as they are reached), the memo file, the tags with their orders, the
+// process-wide registry and the lock against other processes. Internal to
+// the engine: tabla.cpp opens tables and writes rows, etiquetas.cpp keeps the
+// tags, memos.cpp the memo file, cierre.cpp the clean-close mark,
+// comprobacion.cpp checks tables of other programs, comun.cpp holds helpers.
 #pragma once
 
 #include "dbase/codepage.h"
 #include "dbase/dbase.h"
 #include "dbase/mdx.h"
+#include "dbase/orden.h"
 
 #include <sys/types.h>
 
@@ -28,59 +32,79 @@ namespace dbase {
 // Maps the pages of [p, p + n) in one call ahead of writing them (a hint).
 void prefault(char* p, std::size_t n);
 
-// A byte buffer that grows geometrically without clearing what it adds.
+// A byte buffer that grows geometrically without clearing what it adds. Its
+// memory is mapped pages: growing remaps them instead of copying the bytes,
+// so an append to a large buffer never costs time in proportion to it.
 class ByteBuffer {
 public:
-    char* data() { return p_.get(); }
-    const char* data() const { return p_.get(); }
+    ByteBuffer() = default;
+    ~ByteBuffer() { clear(); }
+    ByteBuffer(ByteBuffer&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) { o.p_ = nullptr, o.size_ = o.cap_ = 0; }
+    ByteBuffer& operator=(ByteBuffer&& o) noexcept
+    {
+        if (this != &o) {
+            clear();
+            std::swap(p_, o.p_);
+            std::swap(size_, o.size_);
+            std::swap(cap_, o.cap_);
+        }
+        return *this;
+    }
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+    char* data() { return p_; }
+    const char* data() const { return p_; }
     std::size_t size() const { return size_; }
     char operator[](std::size_t i) const { return p_[i]; }
+    // The bytes from the old size to n are the caller's to fill: a large
+    // addition has its pages mapped at once.
     void resize(std::size_t n)
     {
-        if (n > cap_) {
-            const std::size_t cap = std::max(n, cap_ * 2);
-            std::unique_ptr<char[]> p(new char[cap]);
-            prefault(p.get(), cap);
-            if (size_)
-                std::memcpy(p.get(), p_.get(), size_);
-            p_ = std::move(p);
-            cap_ = cap;
-        }
+        if (n > cap_)
+            reserve(std::max(n, cap_ * 2));
+        if (n > size_)
+            prefault(p_ + size_, n - size_);
         size_ = n;
     }
-    void clear()
-    {
-        p_.reset();
-        size_ = cap_ = 0;
-    }
+    void clear();
 
 private:
-    std::unique_ptr<char[]> p_;
+    void reserve(std::size_t cap);
+    char* p_ = nullptr;
     std::size_t size_ = 0;
     std::size_t cap_ = 0;
 };
 
 // Rows in fixed-size chunks: appending never moves the rows already held.
+// The rows the file held at open are read a chunk at a time when first
+// reached, so opening a table reads none of them.
 class RowStore {
 public:
-    void reset(std::uint32_t recordLength)
+    // Reads rows [first, first + n) of the file into out; throws when it cannot.
+    using Loader = std::function<void(std::uint32_t first, std::uint32_t n, char* out)>;
+
+    void reset(std::uint32_t recordLength, std::uint32_t fileRows = 0, Loader loader = {})
     {
         chunks_.clear();
         length_ = recordLength;
         std::uint32_t per = 16;
-        while (per * 2 * std::size_t(recordLength) <= (std::size_t(1) << 20))
+        // Chunks of at most 64 KB: one read when a row far from the others
+        // is first reached stays short.
+        while (per * 2 * std::size_t(recordLength) <= (std::size_t(1) << 16))
             per *= 2;
         shift_ = 0;
         while ((1u << shift_) < per)
             ++shift_;
         mask_ = per - 1;
         size_ = 0;
+        fileRows_ = fileRows;
+        loader_ = std::move(loader);
+        chunks_.resize((std::size_t(fileRows) + mask_) >> shift_);
+        size_ = fileRows;
     }
-    char* at(std::uint32_t index) { return chunks_[index >> shift_].get() + std::size_t(index & mask_) * length_; }
-    const char* at(std::uint32_t index) const
-    {
-        return chunks_[index >> shift_].get() + std::size_t(index & mask_) * length_;
-    }
+    char* at(std::uint32_t index) { return chunkFor(index) + std::size_t(index & mask_) * length_; }
+    const char* at(std::uint32_t index) const { return chunkFor(index) + std::size_t(index & mask_) * length_; }
     // Room for n rows; their bytes are to be filled by the caller. Rows
     // arriving one by one (ahead) have a new chunk's pages mapped at once once
     // the table is past its first chunk, rather than one by one.
@@ -95,15 +119,55 @@ public:
         size_ = std::uint32_t(total);
     }
     std::uint32_t chunkRows() const { return mask_ + 1; }
-    char* chunk(std::size_t i) { return chunks_[i].get(); }
+    std::uint32_t chunkOf(std::uint32_t index) const { return index >> shift_; }
+    // Lets go of a chunk read from the file (to be read again when reached):
+    // a reader going through a large table keeps only the rows it is on.
+    // Chunks holding rows added since the open stay.
+    void release(std::uint32_t chunk)
+    {
+        if (chunk < chunks_.size() && chunks_[chunk] &&
+            (std::uint64_t(chunk) + 1) * (mask_ + 1) <= std::uint64_t(fileRows_)) {
+            chunks_[chunk].reset();
+            ++releases_;
+        }
+    }
+    std::uint64_t releases() const { return releases_; }  // pointers into rows older than a release may be stale
     void clear() { reset(length_); }
+    void shrink(std::uint32_t n) { size_ = std::min(size_, n); }
+    std::size_t loadedBytes() const
+    {
+        std::size_t n = 0;
+        for (const auto& c : chunks_)
+            n += c ? std::size_t(mask_ + 1) * length_ : 0;
+        return n;
+    }
 
 private:
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* chunkFor(std::uint32_t index) const
+    {
+        char* c = chunks_[index >> shift_].get();
+        if (!c) [[unlikely]]
+            c = load(index >> shift_);
+        return c;
+    }
+    char* load(std::size_t chunk) const
+    {
+        const std::uint32_t first = std::uint32_t(chunk << shift_);
+        std::unique_ptr<char[]> bytes(new char[std::size_t(mask_ + 1) * length_]);
+        if (first < fileRows_)
+            loader_(first, std::min(mask_ + 1, fileRows_ - first), bytes.get());
+        chunks_[chunk] = std::move(bytes);
+        return chunks_[chunk].get();
+    }
+
+    mutable std::vector<std::unique_ptr<char[]>> chunks_;  // null: not read yet
     std::uint32_t length_ = 1;
     std::uint32_t shift_ = 4;
     std::uint32_t mask_ = 15;
     std::uint32_t size_ = 0;
+    std::uint32_t fileRows_ = 0;
+    std::uint64_t releases_ = 0;
+    Loader loader_;
 };
 
 std::string upperAscii(std::string_view s);
@@ -112,8 +176,37 @@ std::string dirText(const std::filesystem::path& dir);
 
 // Number parsing of field text: blank text is 0. False when not a number.
 bool parseNumber(std::string_view text, double& out);
-std::string_view trimBlanks(std::string_view s);
-std::string_view trimRight(std::string_view s);
+inline std::string_view trimRight(std::string_view s)
+{
+    // Eight bytes at a time from the end: a blank or a NUL is a byte that
+    // masked with 0xDF is zero, and the count of those at the end of a word
+    // comes from its leading zero bits, without a branch per byte.
+    const char* p = s.data();
+    std::size_t n = s.size();
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        const std::uint64_t m = w & 0xDFDFDFDFDFDFDFDFull;
+        if (m == 0) {
+            n -= 8;
+            continue;
+        }
+        if constexpr (std::endian::native == std::endian::little)
+            return std::string_view(p, n - std::size_t(std::countl_zero(m)) / 8);
+        break;
+    }
+    while (n > 0 && (std::uint8_t(p[n - 1]) & 0xDF) == 0)
+        --n;
+    return std::string_view(p, n);
+}
+
+inline std::string_view trimBlanks(std::string_view s)
+{
+    s = trimRight(s);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return s;
+}
 
 // A field name (at most 11 characters) upper-cased into two zero-padded words:
 // field lookups by name compare two words and allocate nothing.
@@ -185,7 +278,13 @@ struct TagState {
     int numericOffset = -1, numericWidth = 0;
     void keyInto(const char* record, char* out) const;
     ByteBuffer keys;                          // keyLength bytes per record, record r at (r - 1) * keyLength
-    std::vector<std::uint32_t> order;         // record numbers in tag order
+    bool keysReady = true;                    // false: keys not computed yet (TableState::ensureKeys)
+    OrderList order;                          // record numbers in tag order
+    // The key a record had before its last change (while cursors use the
+    // tag): their views find its old place by it.
+    std::string previousKey;
+    std::uint32_t previousRecord = 0;
+    std::uint64_t previousVersion = 0;
     std::vector<std::uint32_t> rank;          // unsupported tags only: position of each record in the file's order
     bool stale = true;                        // order must be re-sorted before use
     int users = 0;                            // cursors with this tag active
@@ -269,6 +368,11 @@ public:
     std::string readOnlyReason;  // non-empty: every write fails with this message
 
     std::string appendBuffer;  // reused by appendRecord
+    // Batches of appended rows: rows past diskCount are held in memory until
+    // writePending() writes them and the count in one go.
+    int batchDepth = 0;
+    std::uint32_t diskCount = 0;  // rows the file's header counts
+    void writePending();
 
     MemoFile memo;
     bool hasMemoFields = false;
@@ -276,6 +380,17 @@ public:
     std::vector<TagState> tags;
     bool mdxDirty = false;
     bool indexLoaded = false;  // a table opened only for reading reads its index when first needed
+
+    // The clean-close mark: this engine's note in the index file that it
+    // closed the table with every tag matching the rows. It holds while the
+    // .dbf is the very file it describes (size, times, identity, rows).
+    bool trusted = false;     // it held at open: rows and tags are taken as they are, unread
+    bool markOnDisk = false;  // the index file carries a mark, to be taken away before the rows change
+    bool tiesReordered = false;  // the index file lists equal keys in another order than the engine's
+    void readCloseMark();
+    void writeCloseMark();
+    void clearCloseMark();
+    bool trustIndex(mdx::MdxRead& file, std::string_view bytes, std::vector<TagState>& read) const;
     void ensureIndex();
 
     // Changes, for the cursors' views and the listeners.
@@ -336,6 +451,7 @@ public:
     // Tags.
     void ensureSorted(TagState& tag);
     void computeKeys(TagState& tag);
+    void ensureKeys(TagState& tag);  // before a tag's keys are compared
     int tagIndex(std::string_view tagName) const;
     void addTag(const TagDef& def);
     void writeIndex();  // the whole .mdx from the in-memory orders
@@ -349,6 +465,7 @@ private:
     void loadIndex();
     void openMemo();
     void recordChange(std::uint32_t r);
+    void dropPending();
     void writeHeaderPrefix();  // bytes 0..31
     void pwriteAll(int file, const std::filesystem::path& path, const char* bytes, std::size_t n, std::uint64_t off);
     void touchDate();
@@ -361,5 +478,15 @@ void writeWholeFile(const std::filesystem::path& file, const std::string& bytes)
 std::string temporaryName(const std::filesystem::path& file);  // file + ".tmp" + process number
 void syncDirectory(const std::filesystem::path& dir);
 std::string todayHeaderDate();  // three bytes YY-1900, MM, DD
+
+// Little-endian fields of the files.
+std::uint32_t get32(const char* p);
+std::uint16_t get16(const char* p);
+void put32(char* p, std::uint32_t v);
+// Reads exactly n bytes at off; false when the file is shorter.
+bool preadAll(int f, char* out, std::size_t n, std::uint64_t off);
+// Recognises the tag expressions whose keys are the record's bytes as they are.
+void preparePlainKey(TagState& tag, const std::vector<FieldDef>& fields, const std::vector<int>& offsets,
+                     const std::function<int(std::string_view)>& indexOf);
 
 }  // namespace dbase

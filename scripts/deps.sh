@@ -15,7 +15,7 @@ if [ "${1:-}" = --pruebas ]; then
   PKGS+=(
     libgtest-dev googletest clang libclang-rt-14-dev
     libdbd-xbase-perl fpc fp-units-db poppler-utils
-    libxbase64-dev libshp-dev
+    libshp-dev
   )
 fi
 missing=()

@@ -1,0 +1,148 @@
+// The clean-close mark: a table this engine closed cleanly opens without its
+// rows being read and checked; a change after that close, by this engine
+// (even one cut short by a crash) or by another program, is caught.
+#include "dbase/dbase.h"
+#include "tests/dbase/util_tablas.h"
+#include "tests/dbase/util_tmp.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using dbtest::TempDir;
+
+std::string markOf(const TempDir& dir) { return dbtest::readFile(dir / "ALUM.MDX").substr(48, 4); }
+
+void threeRows(const TempDir& dir)
+{
+    dbase::createTable(dir.path(), "alum", dbtest::alumDef());
+    dbase::Cursor c(dir.path(), "alum");
+    dbtest::addRows(c, {{1, "ANA", "1A", 5}, {2, "LUIS", "1A", 6}, {3, "EVA", "1B", 7}});
+}
+
+TEST(CloseMark, WrittenAtACleanCloseAndTakenAwayBeforeTheRowsChange)
+{
+    TempDir dir;
+    threeRows(dir);
+    EXPECT_EQ(markOf(dir), "VZC1");
+    {
+        dbase::Cursor c(dir.path(), "alum");
+        c.first();
+        c.remove();  // row 1 deleted
+        EXPECT_EQ(markOf(dir), std::string(4, '\0'));
+    }
+    EXPECT_EQ(markOf(dir), "VZC1");
+    // Opened on the mark: the deleted row stays hidden in every order.
+    dbase::Cursor c(dir.path(), "alum", dbase::OpenMode::ReadOnly);
+    EXPECT_EQ(c.recordCount(), 2u);
+    c.setTag("NOMBRE");
+    EXPECT_EQ(dbtest::walk(c), (std::vector<std::uint32_t>{3, 2}));
+}
+
+// Another program rewrites row 1's N from 1 to 9 in place, the file keeping
+// its size, after this engine closed the table cleanly.
+TEST(CloseMark, ARowChangedByAnotherProgramAfterTheCloseIsCaught)
+{
+    TempDir dir;
+    threeRows(dir);
+    ASSERT_EQ(markOf(dir), "VZC1");
+    const std::string before = dbtest::readFile(dir / "ALUM.DBF");
+    const std::size_t hl = dbtest::le16(before, 8);
+    const int f = ::open((dir / "ALUM.DBF").c_str(), O_WRONLY);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(::pwrite(f, "     9", 6, off_t(hl + 1)), 6);
+    ::close(f);
+    ASSERT_EQ(dbtest::readFile(dir / "ALUM.DBF").size(), before.size());
+
+    dbase::Cursor c(dir.path(), "alum", dbase::OpenMode::ReadOnly);
+    c.setTag("N");
+    EXPECT_EQ(dbtest::walk(c), (std::vector<std::uint32_t>{2, 3, 1}));
+    EXPECT_TRUE(c.findKey(9.0));
+    EXPECT_EQ(c.recNo(), 1u);
+}
+
+// A process posts a change of N and dies before closing: the index on disk
+// is the old one, and the next open must not take it as it is.
+TEST(CloseMark, APostCutShortByACrashLeavesTheIndexToBeChecked)
+{
+    TempDir dir;
+    threeRows(dir);
+    ASSERT_EQ(markOf(dir), "VZC1");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            dbase::Cursor c(dir.path(), "alum");
+            c.first();
+            c.edit();
+            c.setInt("N", 9);
+            c.post();
+            ::_exit(0);  // no destructor runs: as a crash
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(markOf(dir), std::string(4, '\0'));
+
+    dbase::Cursor c(dir.path(), "alum", dbase::OpenMode::ReadOnly);
+    c.setTag("N");
+    EXPECT_EQ(dbtest::walk(c), (std::vector<std::uint32_t>{2, 3, 1}));
+}
+
+// A table of many 64 KB chunks, opened on its mark with none of its rows
+// read: a walk in record order lets go of the rows it leaves, and they come
+// back from the file, changes included, when reached again.
+TEST(RowsAsReached, RowsLeftBehindAreReadAgainWhenReached)
+{
+    TempDir dir;
+    dbase::createTable(dir.path(), "alum", dbtest::alumDef());
+    {
+        dbase::Cursor c(dir.path(), "alum");
+        c.beginBatch();
+        for (int n = 1; n <= 5000; ++n) {
+            c.append();
+            c.setInt("N", n);
+            c.setString("NOMBRE", "A" + std::to_string(n));
+            c.post();
+        }
+        c.endBatch();
+    }
+    ASSERT_EQ(markOf(dir), "VZC1");
+    {
+        dbase::Cursor c(dir.path(), "alum");
+        std::size_t rows = 0, misplaced = 0;
+        for (c.first(); !c.eof(); c.next(), ++rows)
+            if (c.getInt("N") != long(c.recNo()))
+                ++misplaced;
+        EXPECT_EQ(rows, 5000u);
+        EXPECT_EQ(misplaced, 0u);
+        c.first();
+        c.edit();
+        c.setString("NOMBRE", "PRIMERO");
+        c.post();
+        c.moveTo(2);
+        c.remove();  // row 3
+        c.moveTo(2499);
+        EXPECT_EQ(c.getString("NOMBRE"), "A2501");
+        EXPECT_EQ(c.recordCount(), 4999u);
+    }
+    dbase::Cursor c(dir.path(), "alum", dbase::OpenMode::ReadOnly);
+    EXPECT_EQ(c.recordCount(), 4999u);
+    c.first();
+    EXPECT_EQ(c.getString("NOMBRE"), "PRIMERO");
+    c.setTag("NOMBRE");
+    c.last();
+    EXPECT_EQ(c.getString("NOMBRE"), "PRIMERO");
+    EXPECT_FALSE(c.findKey("A3"));  // deleted
+    ASSERT_TRUE(c.findKey("A4"));
+    EXPECT_EQ(c.recNo(), 4u);
+}
+
+}  // namespace
