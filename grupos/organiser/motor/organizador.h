@@ -273,6 +273,7 @@ class Organizador {
   std::string ModoOrganizar;
   int NivelesBusqueda = 2;
   long long NodosProbados = 0;  // strategy calls, for the benchmark
+  long long OrdenesProbadas = 0;  // block orders tried
   int NivelesVivos = 0;         // node arrays not yet freed
 
   // --- fixed tables
