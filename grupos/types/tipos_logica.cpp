@@ -795,7 +795,6 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
     std::vector<Subtipo> filas;
     recorre(tipos, [&](dbase::Cursor& c) { filas.push_back(leeSubtipo(c)); });
     std::vector<std::vector<std::string>> listas;
-    std::unordered_set<int> usados;
     // First row (stored order) of each flag, option and set key.
     std::unordered_map<std::string, std::size_t> primeraDe;
     auto claveFila = [](bool repite, const std::string& opcion, const std::string& conjunto) {
@@ -803,19 +802,17 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
     };
     for (std::size_t i = 0; i < filas.size(); ++i) {
         listas.push_back(filas[i].lista());
-        usados.insert(filas[i].N);
         primeraDe.emplace(claveFila(filas[i].REPITE, filas[i].OPCION, claveConjunto(listas.back()).clave), i);
     }
     const std::size_t existentes = filas.size();
     std::vector<int> alumnosAnadidos(filas.size(), 0);
 
     // New subtypes take numbers from 10000 up, above every renumbered master row
-    // and never one that a working row already holds.
+    // and never one that a working or master row already holds.
+    NumerosLibres libres(dir_, "tipos2", "tipos");
     int siguiente = std::max(10000, UltimoNTipos + 1);
     auto nuevoNumero = [&]() {
-        while (usados.count(siguiente)) ++siguiente;
-        if (siguiente > kMaxN) throw dbase::Error("No quedan números libres para nuevos subtipos en TIPOS2");
-        usados.insert(siguiente);
+        siguiente = libres.Toma(siguiente);
         return siguiente++;
     };
 
@@ -1446,36 +1443,50 @@ void LogicaTipos::MarcarSeleccionado(int N) {
 }
 
 int LogicaTipos::NuevoNTipos() const {
-    dbase::Cursor t(dir_, "tipos2", dbase::OpenMode::ReadOnly);
-    long long mayor = 0;
-    t.setTag("");
-    recorre(t, [&](dbase::Cursor& c) { mayor = std::max(mayor, c.getInt("N")); });
-    return static_cast<int>(mayor + 1);
+    NumerosLibres libres(dir_, "tipos2", "tipos");
+    return libres.Toma(libres.MayorDelTrabajo() + 1);
 }
 
 void LogicaTipos::TTiposNewRecord(dbase::Cursor& tipos) const { tipos.setInt("N", NuevoNTipos()); }
 
 void LogicaTipos::TTiposBeforePost(dbase::Cursor& tipos) const { tipos.setString("TNC", estado_.TNCSel); }
 
-namespace {
+// ---- Numbers of new working rows ----------------------------------------------
 
-int siguienteLibre(const std::filesystem::path& dir, const std::string& tabla, int& contador) {
-    std::unordered_set<long long> usados;
-    {
-        dbase::Cursor t(dir, tabla, dbase::OpenMode::ReadOnly);
-        t.setTag("");
-        recorre(t, [&](dbase::Cursor& c) { usados.insert(c.getInt("N")); });
+NumerosLibres::NumerosLibres(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra)
+    : trabajo_(trabajo) {
+    for (std::string_view tabla : {trabajo, maestra}) {
+        dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
+        c.setTag("");
+        recorre(c, [&](dbase::Cursor& x) {
+            const long long n = x.getInt("N");
+            usados_.insert(n);
+            if (tabla == trabajo) mayorTrabajo_ = std::max(mayorTrabajo_, n);
+        });
     }
-    int n = contador + 1;
-    while (usados.count(n)) ++n;
-    if (n > kMaxN) throw dbase::Error("No quedan números libres en " + tabla);
-    contador = n;
-    return n;
 }
 
-}  // namespace
+int NumerosLibres::Toma(long long desde) {
+    long long n = desde;
+    while (usados_.count(n)) ++n;
+    if (n > kMaxN) {
+        std::string tabla = trabajo_;
+        for (char& c : tabla) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        throw dbase::Error("No quedan números libres para filas nuevas en " + tabla);
+    }
+    usados_.insert(n);
+    return static_cast<int>(n);
+}
 
-int LogicaTipos::SiguienteNTipos() { return siguienteLibre(dir_, "tipos2", UltimoNTipos); }
-int LogicaTipos::SiguienteNTipGrup() { return siguienteLibre(dir_, "tipgrup2", UltimoNTipGrup); }
+int NumeroNuevo(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra, int& contador) {
+    contador = NumerosLibres(dir, trabajo, maestra).Toma(static_cast<long long>(contador) + 1);
+    return contador;
+}
+
+int NuevoNTipos(const std::filesystem::path& dir) { return NumeroNuevo(dir, "tipos2", "tipos", UltimoNTipos); }
+int NuevoNTipGrup(const std::filesystem::path& dir) { return NumeroNuevo(dir, "tipgrup2", "tipgrup", UltimoNTipGrup); }
+
+int LogicaTipos::SiguienteNTipos() { return tipos::NuevoNTipos(dir_); }
+int LogicaTipos::SiguienteNTipGrup() { return tipos::NuevoNTipGrup(dir_); }
 
 }  // namespace vorazo::tipos

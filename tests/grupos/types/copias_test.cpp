@@ -108,6 +108,23 @@ TEST_F(Copias, MaestrasVaciasYNumerosNuevos) {
     EXPECT_EQ(UltimoNTipos, 3);
 }
 
+// Rows that reach a master after the load (a merge, another program) hold
+// numbers too: no new working row takes one of them, whoever numbers it.
+TEST_F(Copias, LosNumerosNuevosNoChocanConLasMaestras) {
+    LogicaTipos l(dir, estado, dialogos);
+    ASSERT_TRUE(l.CargarTiposCurso());
+    ASSERT_EQ(UltimoNTipos, 0);
+    ASSERT_EQ(UltimoNTipGrup, 0);
+    anade("tipos", {subtipo(1, 1, {"X"}, "", false, "AOTRO"), subtipo(10000, 1, {"X"}, "", false, "AOTRO")});
+    anade("tipgrup", {tipgrup(1, 1, "A", {"X"}, {}, {}, "", false, "AOTRO")});
+    EXPECT_EQ(l.SiguienteNTipos(), 2);     // moves and the subtype editor
+    EXPECT_EQ(l.SiguienteNTipGrup(), 2);
+    EXPECT_EQ(l.NuevoNTipos(), 2);         // a row appended through the window's table
+    anade("alum", {alum("a", {"MAT"})});
+    l.ClasificarAlumnos();                 // from 10000 up
+    EXPECT_EQ(filas("tipos2", {"N"}), (V{"10001"}));
+}
+
 TEST_F(Copias, DiezMilFilasNoChocanConLosTiposNuevos) {
     std::vector<Fila> muchas;
     for (int i = 0; i < 10050; ++i) muchas.push_back(subtipo(i + 1, 1, {"X"}, "", false, "AOTRO"));
