@@ -155,17 +155,20 @@ constexpr std::size_t kSecuencia = 999;   // group sequences
 
 // ---- Rows held in memory ---------------------------------------------------
 
+// The non-empty subjects of the slots, in slot order.
+std::vector<std::string> noVacias(const std::array<std::string, kSlots>& asig) {
+    std::vector<std::string> r;
+    for (const auto& a : asig)
+        if (!a.empty()) r.push_back(a);
+    return r;
+}
+
 struct Alumno {
     dbase::Cursor::Bookmark marca = 0;
     std::string nombre, grupo, opcion;
     bool repite = false, anular = false;
     std::array<std::string, kSlots> asig, div;
-    std::vector<std::string> lista() const {  // non-empty subjects in slot order
-        std::vector<std::string> r;
-        for (const auto& a : asig)
-            if (!a.empty()) r.push_back(a);
-        return r;
-    }
+    std::vector<std::string> lista() const { return noVacias(asig); }
 };
 
 std::vector<Alumno> leeAlumnos(const std::string& tnc, dbase::Cursor& alum) {
@@ -189,18 +192,13 @@ std::vector<Alumno> leeAlumnos(const std::string& tnc, dbase::Cursor& alum) {
     return r;
 }
 
-struct Subtipo {  // a TIPOS2 row
+struct Subtipo {  // a TIPOS2 row; a TIPGRUP2 row holds the same and more
     dbase::Cursor::Bookmark marca = 0;
     int N = 0, NALUM = 0;
     std::string TNC, OPCION;
     bool REPITE = false;
     std::array<std::string, kSlots> asig;
-    std::vector<std::string> lista() const {
-        std::vector<std::string> r;
-        for (const auto& a : asig)
-            if (!a.empty()) r.push_back(a);
-        return r;
-    }
+    std::vector<std::string> lista() const { return noVacias(asig); }
 };
 
 Subtipo leeSubtipo(const dbase::Cursor& c) {
@@ -215,33 +213,18 @@ Subtipo leeSubtipo(const dbase::Cursor& c) {
     return s;
 }
 
-struct TipGrup {  // a TIPGRUP2 row
-    dbase::Cursor::Bookmark marca = 0;
-    int N = 0, NALUM = 0;
-    std::string TNC, TNCG, GRUPO, OPCION;
-    bool REPITE = false;
-    std::array<std::string, kSlots> asig, div, con;
-    std::vector<std::string> lista() const {
-        std::vector<std::string> r;
-        for (const auto& a : asig)
-            if (!a.empty()) r.push_back(a);
-        return r;
-    }
+struct TipGrup : Subtipo {  // a TIPGRUP2 row
+    std::string TNCG, GRUPO;
+    std::array<std::string, kSlots> div, con;
 };
 
 TipGrup leeTipGrup(const dbase::Cursor& c) {
     TipGrup t;
-    t.marca = c.bookmark();
-    t.N = static_cast<int>(c.getInt("N"));
-    t.NALUM = static_cast<int>(c.getInt("NALUM"));
-    t.TNC = c.getString("TNC");
+    static_cast<Subtipo&>(t) = leeSubtipo(c);
     t.TNCG = c.getString("TNCG");
     t.GRUPO = c.getString("GRUPO");
-    t.OPCION = c.getString("OPCION");
-    t.REPITE = c.getBool("REPITE");
     for (int n = 0; n < kSlots; ++n) {
         const auto i = static_cast<std::size_t>(n);
-        t.asig[i] = c.getString(kAsig[i]);
         t.div[i] = c.getString(kDiv[i]);
         t.con[i] = c.getString(kCon[i]);
     }
@@ -440,63 +423,15 @@ void escribeNueva(const std::filesystem::path& dir, const Maestra& m) {
     dbase::flushAll();
 }
 
-void borraSiEsta(const std::filesystem::path& dir, const std::string& nombre) {
-    if (dbase::findFile(dir, nombre + ".dbf") || dbase::findFile(dir, nombre + ".mdx")) dbase::deleteTable(dir, nombre);
-}
-
 // Replaces the changed masters by their new tables: every one or none.
 void sustituyeMaestras(const std::filesystem::path& dir, std::vector<Maestra*> maestras) {
     maestras.erase(std::remove_if(maestras.begin(), maestras.end(), [](Maestra* m) { return !m->cambiada; }),
                    maestras.end());
-    if (maestras.empty()) return;
-    try {
-        for (Maestra* m : maestras) escribeNueva(dir, *m);
-    } catch (...) {
-        for (Maestra* m : maestras) {
-            try {
-                borraSiEsta(dir, m->base + kNueva);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    // Each master steps aside, its new table takes its name; a failure puts back those already swapped.
-    std::vector<Maestra*> hechas;
-    try {
-        for (Maestra* m : maestras) {
-            borraSiEsta(dir, m->base + kVieja);
-            dbase::renameTable(dir, m->base, m->base + kVieja);
-            try {
-                dbase::renameTable(dir, m->base + kNueva, m->base);
-            } catch (...) {
-                dbase::renameTable(dir, m->base + kVieja, m->base);
-                throw;
-            }
-            hechas.push_back(m);
-        }
-    } catch (...) {
-        for (Maestra* m : hechas) {
-            try {
-                dbase::renameTable(dir, m->base, m->base + kNueva);
-                dbase::renameTable(dir, m->base + kVieja, m->base);
-            } catch (...) {
-            }
-        }
-        for (Maestra* m : maestras) {
-            try {
-                borraSiEsta(dir, m->base + kNueva);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    for (Maestra* m : maestras) {
-        try {
-            borraSiEsta(dir, m->base + kVieja);
-        } catch (...) {
-            // The master is whole; a leftover old copy does no harm.
-        }
-    }
+    std::vector<std::string> bases;
+    for (const Maestra* m : maestras) bases.push_back(m->base);
+    SustituyeTablas(dir, bases, kNueva, kVieja, [&] {
+        for (const Maestra* m : maestras) escribeNueva(dir, *m);
+    });
 }
 
 std::string mensajeError(const std::exception& e) { return e.what(); }
@@ -599,6 +534,10 @@ void LogicaTipos::Abrir() {
 
 void LogicaTipos::CalcularTipos(const std::optional<std::string>& grupo) {
     ClasificarAlumnos();
+    trasNuevasFilas(grupo);
+}
+
+void LogicaTipos::trasNuevasFilas(const std::optional<std::string>& grupo) {
     CalcularCadenasTipos();
     AsignarGruposAlumnos(true);
     RellenarSGTipos();
@@ -618,11 +557,7 @@ void LogicaTipos::TrasOrganizar(bool huboEjecucion, const std::optional<std::str
     // every change made in step 5 since then.
     if (!huboEjecucion) return;
     CargarTiposCurso();
-    CalcularCadenasTipos();
-    AsignarGruposAlumnos(true);
-    RellenarSGTipos();
-    RellenarSGTipGrup(grupo);
-    CalcularConexiones();
+    trasNuevasFilas(grupo);
 }
 
 bool LogicaTipos::Cerrar() {

@@ -214,6 +214,10 @@ public:
     const std::string& tnc() const;
 
 private:
+    // After the working copies were filled again: the display keys, the
+    // write-back with clearing, both grids and the connections.
+    void trasNuevasFilas(const std::optional<std::string>& grupo);
+
     std::filesystem::path dir_;
     const EstadoAsistente& estado_;
     Dialogos& dialogos_;
