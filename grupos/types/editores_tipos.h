@@ -4,6 +4,7 @@
 
 #include "grupos/shell/colores.h"
 #include "widgets/rejilla_datos.h"
+#include "widgets/teclado.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -102,5 +103,56 @@ inline void coloca(QWidget* w, const QRect& r) {
     const int marco = w->frameGeometry().height() - w->geometry().height();
     w->setGeometry(r.left(), r.top() + marco, r.width(), std::max(50, r.height() - marco));
 }
+
+// The frame both editors share: the panel's parts (the combo box is each
+// editor's own, under its own name), the placement over the types window on
+// activation, and the posting of the row being edited on every way out.
+class EditorTipos : public QDialog {
+public:
+    // Where FormActivate puts the window (outer frame), over the upper part
+    // of the types window.
+    void ponColocacion(const QRect& r) { colocacion_ = r; }
+
+    QWidget* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* BCerrar = nullptr;
+    widgets::RejillaDatos* wwDBGridTipGrup = nullptr;
+
+    void FormActivate() { coloca(this, colocacion_); }
+    void SpeedButton1Click() { close(); }
+    void FormClose() {
+        if (tablaEditada()) wwDBGridTipGrup->terminaEdicion();
+    }
+    void done(int r) override {
+        FormClose();
+        QDialog::done(r);
+    }
+
+protected:
+    EditorTipos(QWidget* owner, int contextoAyuda, const char* etiqueta, int anchoCombo) : QDialog(owner) {
+        setWindowTitle(QStringLiteral("Edición de tipos en grupos"));
+        setProperty("contextoAyuda", contextoAyuda);
+        widgets::TecladoWindows(this);
+        PonLetraPequena(this);
+        const Partes partes = creaPartes(this, etiqueta, anchoCombo);
+        Panel1 = partes.panel;
+        Label1 = partes.etiqueta;
+        combo_ = partes.combo;
+        BCerrar = partes.cerrar;
+        wwDBGridTipGrup = partes.rejilla;
+        connect(BCerrar, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    }
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        FormActivate();
+    }
+    // The table the grid edits; none once freed (nor while the frame itself is destroyed).
+    virtual dbase::Cursor* tablaEditada() const { return nullptr; }
+
+    QComboBox* combo_ = nullptr;
+
+private:
+    QRect colocacion_;
+};
 
 }  // namespace vorazo::editores_tipos
