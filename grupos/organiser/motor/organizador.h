@@ -359,6 +359,7 @@ class Organizador {
 
   // --- numbering
   int MarcaConexion(int s, int d, int g, int x, int m);
+  int NumeraAnillo(int inicio, Matriz EstadoAsig::*vistas, int n);
   void ComponentesConexion();
   void ProfesoresNecesarios();
   void NumeraConexiones();
