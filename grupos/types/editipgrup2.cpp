@@ -43,12 +43,7 @@ TEdiTipGrupForm2::TEdiTipGrupForm2(QWidget* owner, const std::filesystem::path& 
         return campo.rfind("AS", 0) == 0 ? ColorWindows(kColorAsignaturas) : QColor();
     });
 
-    tabla_ = std::make_unique<dbase::Cursor>(dirDatos, "tipgrup2");
-    tabla_->setTag("");  // the order of the file
-    editores_tipos::llenaCombo(CBGrupos, tipos::OpcionesFiltro(dirDatos, "tipgrup2", "GRUPO"));
-    editores_tipos::ponTexto(CBGrupos, grupo);
-    tabla_->setFilter(tipos::FiltroEditor("GRUPO", grupo));
-    tabla_->first();
+    tabla_ = abreTabla(dirDatos, "tipgrup2", "GRUPO", grupo);
     wwDBGridTipGrup->setCursor(tabla_.get());
 
     connect(CBGrupos, &QComboBox::currentTextChanged, this, [this](const QString& t) { CBGruposChange(t); });

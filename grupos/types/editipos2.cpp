@@ -35,12 +35,7 @@ TEdiTiposForm2::TEdiTiposForm2(QWidget* owner, const std::filesystem::path& dirD
     wwDBGridTipGrup->setPermiteBorrar(true);
     wwDBGridTipGrup->setNuevoRegistro([this](dbase::Cursor& c) { wwTableTiposNewRecord(c); });
 
-    tipos_ = std::make_unique<dbase::Cursor>(dirDatos, "tipos2");
-    tipos_->setTag("");  // the order of the file
-    editores_tipos::llenaCombo(CBBloques, tipos::OpcionesFiltro(dirDatos, "tipos2", "ASIGS"));
-    editores_tipos::ponTexto(CBBloques, descripcion);
-    tipos_->setFilter(tipos::FiltroEditor("ASIGS", descripcion));
-    tipos_->first();
+    tipos_ = abreTabla(dirDatos, "tipos2", "ASIGS", descripcion);
     descripcion_ = tipos_->isEmpty() ? descripcion : tipos_->getString("ASIGS");
     wwDBGridTipGrup->setCursor(tipos_.get());
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grupos/shell/colores.h"
+#include "grupos/types/traslados.h"
 #include "widgets/rejilla_datos.h"
 #include "widgets/teclado.h"
 
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,19 @@ protected:
     }
     // The table the grid edits; none once freed (nor while the frame itself is destroyed).
     virtual dbase::Cursor* tablaEditada() const { return nullptr; }
+    // The working table `tabla` in the order of the file, showing the rows
+    // whose `campo` equals `texto`; the combo box offers every value of that
+    // field and shows `texto`.
+    std::unique_ptr<dbase::Cursor> abreTabla(const std::filesystem::path& dir, const char* tabla, const char* campo,
+                                             const std::string& texto) {
+        auto t = std::make_unique<dbase::Cursor>(dir, tabla);
+        t->setTag("");  // the order of the file
+        llenaCombo(combo_, tipos::OpcionesFiltro(dir, tabla, campo));
+        ponTexto(combo_, texto);
+        t->setFilter(tipos::FiltroEditor(campo, texto));
+        t->first();
+        return t;
+    }
 
     QComboBox* combo_ = nullptr;
 

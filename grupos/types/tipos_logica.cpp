@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -229,6 +230,18 @@ TipGrup leeTipGrup(const dbase::Cursor& c) {
         t.con[i] = c.getString(kCon[i]);
     }
     return t;
+}
+
+// The texts of the row at `marca`, written only when one of them changes
+// (every write costs the memo file and the index).
+void escribeSiCambian(dbase::Cursor& c, dbase::Cursor::Bookmark marca,
+                      std::initializer_list<std::pair<const char*, const std::string&>> campos) {
+    if (!c.gotoBookmark(marca)) return;
+    if (std::all_of(campos.begin(), campos.end(), [&](const auto& x) { return c.getString(x.first) == x.second; }))
+        return;
+    c.edit();
+    for (const auto& [campo, valor] : campos) c.setString(campo, valor);
+    c.post();
 }
 
 // Rows of a cursor in its current order.
@@ -1040,16 +1053,8 @@ void LogicaTipos::CalcularCadenasTipos() {
             for (auto* t : {&asigs.texto, &cu.texto, &col, &cucol}) sinBlancosFinales(*t);
             const std::string ASIGS = u8(asigs.texto), ASIGSCOL = u8(col), ASIGSCU = u8(cu.texto),
                               ASIGSCUCOL = u8(cucol);
-            if (!tipos.gotoBookmark(s.marca)) continue;
-            if (tipos.getString("ASIGS") == ASIGS && tipos.getString("ASIGSCOL") == ASIGSCOL &&
-                tipos.getString("ASIGSCU") == ASIGSCU && tipos.getString("ASIGSCUCOL") == ASIGSCUCOL)
-                continue;
-            tipos.edit();
-            tipos.setString("ASIGS", ASIGS);
-            tipos.setString("ASIGSCOL", ASIGSCOL);
-            tipos.setString("ASIGSCU", ASIGSCU);
-            tipos.setString("ASIGSCUCOL", ASIGSCUCOL);
-            tipos.post();
+            escribeSiCambian(tipos, s.marca,
+                             {{"ASIGS", ASIGS}, {"ASIGSCOL", ASIGSCOL}, {"ASIGSCU", ASIGSCU}, {"ASIGSCUCOL", ASIGSCUCOL}});
         }
 
         // 8. The four memos of every group subtype.
@@ -1096,16 +1101,7 @@ void LogicaTipos::CalcularCadenasTipos() {
             sinBlancosFinales(piezas.texto);
             m3 += piezas.texto;
             const std::string M = u8(seq.texto), M1 = u8(col), M2 = u8(m2), M3 = u8(m3);
-            if (!tg.gotoBookmark(g.marca)) continue;
-            if (tg.getString("ASIGSDCM") == M && tg.getString("ASIGSDCM1") == M1 && tg.getString("ASIGSDCM2") == M2 &&
-                tg.getString("ASIGSDCM3") == M3)
-                continue;
-            tg.edit();
-            tg.setString("ASIGSDCM", M);
-            tg.setString("ASIGSDCM1", M1);
-            tg.setString("ASIGSDCM2", M2);
-            tg.setString("ASIGSDCM3", M3);
-            tg.post();
+            escribeSiCambian(tg, g.marca, {{"ASIGSDCM", M}, {"ASIGSDCM1", M1}, {"ASIGSDCM2", M2}, {"ASIGSDCM3", M3}});
         }
     }
 }

@@ -33,6 +33,16 @@ protected:
         c.setInt(campo, valor);
         c.post();
     }
+    // Both courses loaded for MESO1 (the masters as they were then kept),
+    // then a working subtype deleted and a group subtype's count changed.
+    void cargaConDosCambios(LogicaTipos& l, V& tiposAntes, V& tipGrupAntes) {
+        dosCursos();
+        ASSERT_TRUE(l.CargarTiposCurso());
+        tiposAntes = filas("tipos", camposTipos);
+        tipGrupAntes = filas("tipgrup", camposTipGrup);
+        borra("tipos2", 1);
+        edita("tipgrup2", 5, "NALUM", 9);
+    }
     void borra(const std::string& tabla, int n) {
         dbase::Cursor c(dir, tabla);
         c.setTag("N");
@@ -164,12 +174,9 @@ TEST_F(Copias, UnaTablaBloqueadaNoDejaNadaAMedias) {
 }
 
 TEST_F(Copias, UnFalloAlEscribirDejaLasMaestrasComoEstaban) {
-    dosCursos();
     LogicaTipos l(dir, estado, dialogos);
-    ASSERT_TRUE(l.CargarTiposCurso());
-    const V tiposAntes = filas("tipos", camposTipos), tipGrupAntes = filas("tipgrup", camposTipGrup);
-    borra("tipos2", 1);
-    edita("tipgrup2", 5, "NALUM", 9);
+    V tiposAntes, tipGrupAntes;
+    ASSERT_NO_FATAL_FAILURE(cargaConDosCambios(l, tiposAntes, tipGrupAntes));
     // The new TIPGRUP cannot be written (as on a full disk): TIPOS, already written, is not swapped in.
     const auto estorbo = dir / "tipgrup_nueva.dbf";
     std::filesystem::create_directories(estorbo / "x");
@@ -187,12 +194,9 @@ TEST_F(Copias, UnFalloAlEscribirDejaLasMaestrasComoEstaban) {
 }
 
 TEST_F(Copias, SiLaSegundaMaestraNoSePuedeSustituirLaPrimeraVuelveAtras) {
-    dosCursos();
     LogicaTipos l(dir, estado, dialogos);
-    ASSERT_TRUE(l.CargarTiposCurso());
-    const V tiposAntes = filas("tipos", camposTipos), tipGrupAntes = filas("tipgrup", camposTipGrup);
-    borra("tipos2", 1);
-    edita("tipgrup2", 5, "NALUM", 9);
+    V tiposAntes, tipGrupAntes;
+    ASSERT_NO_FATAL_FAILURE(cargaConDosCambios(l, tiposAntes, tipGrupAntes));
     {
         // TIPGRUP is open elsewhere in the program while TIPOS has already been swapped.
         dbase::Cursor abierta(dir, "tipgrup", dbase::OpenMode::ReadOnly);
