@@ -291,6 +291,36 @@ TEST_F(Ventana, UnaFusionFallidaDeLosTiposNoDejaElPaso5) {
     EXPECT_EQ(asignaturas("tipos"), std::vector<std::string>{"MUS"});
 }
 
+// "&Salir" with the merge failing, answered OK: the program ends without
+// the merge; TIPOS keeps its rows and TIPOS2 the session's, until the next load.
+TEST_F(Ventana, SalirAceptandoPerderLosTiposNoGuardados) {
+    abreDatos("datos");
+    estado().TNCSel = "D1ESO 1";
+    form->MITiposClick();
+    QPointer<QWidget> tipos = form->ventanaPaso();
+    ASSERT_FALSE(tipos.isNull());
+    form->show();
+    {
+        dbase::Cursor t(estado().DirDatos, "tipos2");
+        t.append();
+        t.setInt("N", 1);
+        t.setString("TNC", "D1ESO 1");
+        t.post();
+    }
+    const int fd = ::open(dbase::findFile(estado().DirDatos, "tipos.dbf")->c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    dialogos->respuestas = {true};
+    form->Salir1Click();
+    ::close(fd);
+    EXPECT_EQ(dialogos->errores.size(), 1u);
+    EXPECT_EQ(dialogos->preguntas, std::vector<std::string>{vorazo::kSalirSinGuardarTipos});
+    EXPECT_TRUE(tipos.isNull());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dbase::Cursor(estado().DirDatos, "tipos2", dbase::OpenMode::ReadOnly).recordCount(), 1u);
+    EXPECT_EQ(dbase::Cursor(estado().DirDatos, "tipos", dbase::OpenMode::ReadOnly).recordCount(), 0u);
+}
+
 TEST_F(Ventana, SalvarComoVuelveAEntrarEnElPasoSobreLaCarpetaNueva) {
     abreDatos("datos");
     estado().TNCSel = "D1ESO 1";
