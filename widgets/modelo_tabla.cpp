@@ -1,30 +1,14 @@
 #include "widgets/rejilla_datos.h"
 
+#include "widgets/celdas.h"
+
 #include <QMetaObject>
 
 #include <cmath>
 
 namespace widgets {
 
-namespace {
-
 using dbase::FieldType;
-
-bool esNumero(FieldType t) { return t == FieldType::Numeric || t == FieldType::Float; }
-
-// Numbers as a user writes them: "2.5" rather than the file's "2.5000".
-std::string textoNumero(std::string s) {
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
-
-QString deUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
 
 QColor colorWindows(int valor) { return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF); }
 
@@ -104,12 +88,7 @@ bool ModeloTabla::leeFilas(std::vector<std::vector<std::string>>& filas) const {
             const int i = indiceCampo_[c];
             if (i < 0) continue;
             const auto& f = campos[static_cast<std::size_t>(i)];
-            if (f.type == FieldType::Logical)
-                fila[c] = std::string(1, cursor_->getBool(f.name) ? 'T' : 'F');
-            else if (esNumero(f.type))
-                fila[c] = textoNumero(cursor_->getString(f.name));
-            else
-                fila[c] = cursor_->getString(f.name);
+            fila[c] = textoCampo(*cursor_, f.name, f.type);
         }
         filas.push_back(std::move(fila));
     }
@@ -122,9 +101,7 @@ QString ModeloTabla::textoEnVivo(int columna) const {
     const int i = indiceCampo_[static_cast<std::size_t>(columna)];
     if (i < 0) return {};
     const auto& f = cursor_->fields()[static_cast<std::size_t>(i)];
-    if (f.type == FieldType::Logical) return cursor_->getBool(f.name) ? "T" : "F";
-    if (esNumero(f.type)) return deUtf8(textoNumero(cursor_->getString(f.name)));
-    return deUtf8(cursor_->getString(f.name));
+    return deUtf8(textoCampo(*cursor_, f.name, f.type));
 }
 
 int ModeloTabla::filaCursor() const {

@@ -1,5 +1,7 @@
 #include "widgets/vista_informe.h"
 
+#include "widgets/celdas.h"
+
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -19,18 +21,6 @@ namespace {
 
 using dbase::FieldType;
 
-bool esNumero(FieldType t) { return t == FieldType::Numeric || t == FieldType::Float; }
-
-// Numbers as a user reads them: "2.5" rather than the file's "2.5000".
-std::string textoNumero(std::string s) {
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
-
 std::string textoTotal(double v) {
     if (std::fabs(v - std::round(v)) < 1e-9) return std::to_string(static_cast<long long>(std::llround(v)));
     char b[32];
@@ -45,8 +35,6 @@ double comoNumero(const std::string& s) {
         return 0.0;
     }
 }
-
-QString deUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Runs the second function when the scope ends, also when the first throws.
 template <class F>
@@ -210,12 +198,8 @@ bool ModeloInforme::leeGrupos(std::vector<Grupo>& grupos) const {
             if (lecturas[c].indice < 0) {
                 auto it = calculados.find(campo);
                 if (it != calculados.end()) fila.valores[c] = it->second;
-            } else if (lecturas[c].tipo == FieldType::Logical) {
-                fila.valores[c] = cursor_->getBool(campo) ? "T" : "F";
-            } else if (esNumero(lecturas[c].tipo)) {
-                fila.valores[c] = textoNumero(cursor_->getString(campo));
             } else {
-                fila.valores[c] = cursor_->getString(campo);
+                fila.valores[c] = textoCampo(*cursor_, campo, lecturas[c].tipo);
             }
         }
         const std::string clave = hayGrupo ? cursor_->getString(vista_.campoGrupo) : std::string();

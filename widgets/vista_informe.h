@@ -35,6 +35,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -251,6 +252,23 @@ private:
 // The combo box of a view's layouts. With recientes(n) > 0 the n layouts
 // chosen last stand at the top of its list, the last one first; the others
 // follow in their own order.
+// Views held still while the work rewrites their tables' rows: each reads
+// its table once when this ends, also when the work fails.
+class Quietas {
+public:
+    explicit Quietas(std::initializer_list<VistaInforme*> vistas) : vistas_(vistas) {
+        for (auto* v : vistas_) v->comienzaActualizacion();
+    }
+    ~Quietas() {
+        for (auto* v : vistas_) v->terminaActualizacion();
+    }
+    Quietas(const Quietas&) = delete;
+    Quietas& operator=(const Quietas&) = delete;
+
+private:
+    std::vector<VistaInforme*> vistas_;
+};
+
 class ComboVistas : public QComboBox {
     Q_OBJECT
 public:

@@ -242,10 +242,6 @@ namespace {
 const std::string kNueva = "_orgnueva";
 const std::string kVieja = "_orgvieja";
 
-void borraSiEsta(const std::filesystem::path& dir, const std::string& nombre) {
-    if (dbase::findFile(dir, nombre + ".dbf") || dbase::findFile(dir, nombre + ".mdx")) dbase::deleteTable(dir, nombre);
-}
-
 // The master's rows of the other courses, field by field, into `destino`.
 void copiaOtrosCursos(const std::filesystem::path& dir, const std::string& base, const std::string& tncSel,
                       dbase::Cursor& destino) {
@@ -268,109 +264,60 @@ void copiaOtrosCursos(const std::filesystem::path& dir, const std::string& base,
     });
 }
 
-void escribeTipos(const std::filesystem::path& dir, const std::string& tncSel, const Resultados& r) {
-    const std::string nombre = "tipos" + kNueva;
-    dbase::createTable(dir, nombre, tablaCatalogo("tipos").def);
+// A new table beside the master `base`: the other courses' rows, then the
+// rows of the run, `resto` writing what only its table holds.
+template <class Fila, class Resto>
+void escribeNueva(const std::filesystem::path& dir, const std::string& base, const std::string& tncSel,
+                  const std::vector<Fila>& filas, Resto&& resto) {
+    const std::string nombre = base + kNueva;
+    dbase::createTable(dir, nombre, tablaCatalogo(base).def);
     dbase::Cursor c(dir, nombre, dbase::OpenMode::Exclusive);
-    copiaOtrosCursos(dir, "tipos", tncSel, c);
+    copiaOtrosCursos(dir, base, tncSel, c);
     // The first new row takes the count of the rows left (the next load
     // renumbers every row anyway).
     long long n = static_cast<long long>(c.recordCount());
-    for (const auto& t : r.tipos) {
+    for (const auto& t : filas) {
         c.append();
         c.setInt("N", n++);
         c.setInt("NALUM", t.NAlum);
         c.setString("TNC", tncSel);
         c.setString("OPCION", DeLatin1(t.Opcion));
         c.setBool("REPITE", t.Repite != 0);
-        for (int j = 0; j < NumCasillas; ++j) c.setString("ASIG" + std::to_string(j + 1), DeLatin1(t.Asig[j]));
+        resto(c, t);
         c.post();
     }
 }
 
+void escribeTipos(const std::filesystem::path& dir, const std::string& tncSel, const Resultados& r) {
+    escribeNueva(dir, "tipos", tncSel, r.tipos, [](dbase::Cursor& c, const FilaTiposResultado& t) {
+        for (int j = 0; j < NumCasillas; ++j) c.setString("ASIG" + std::to_string(j + 1), DeLatin1(t.Asig[j]));
+    });
+}
+
 void escribeTipGrup(const std::filesystem::path& dir, const std::string& tncSel, const Resultados& r) {
-    const std::string nombre = "tipgrup" + kNueva;
-    dbase::createTable(dir, nombre, tablaCatalogo("tipgrup").def);
-    dbase::Cursor c(dir, nombre, dbase::OpenMode::Exclusive);
-    copiaOtrosCursos(dir, "tipgrup", tncSel, c);
-    long long n = static_cast<long long>(c.recordCount());
-    for (const auto& t : r.tipGrup) {
-        c.append();
-        c.setInt("N", n++);
-        c.setInt("NALUM", t.NAlum);
-        c.setString("TNC", tncSel);
+    escribeNueva(dir, "tipgrup", tncSel, r.tipGrup, [&](dbase::Cursor& c, const FilaTipGrupResultado& t) {
         const std::string grupo = DeLatin1(t.Grupo);
         c.setString("GRUPO", grupo);
         c.setString("TNCG", tncSel + grupo);
-        c.setString("OPCION", DeLatin1(t.Opcion));
-        c.setBool("REPITE", t.Repite != 0);
         for (int j = 0; j < NumCasillas; ++j) {
             const std::string k = std::to_string(j + 1);
             c.setString("ASIG" + k, DeLatin1(t.Asig[j]));
             c.setString("DIV" + k, DeLatin1(t.Div[j]));
             c.setString("CON" + k, DeLatin1(t.Con[j]));
         }
-        c.post();
-    }
+    });
 }
 
 }  // namespace
 
 void EscribeResultados(const std::filesystem::path& dir, const std::string& tncSel, const Resultados& r) {
     const std::vector<std::string> bases{"tipos", "tipgrup"};
-    // The new tables beside the masters, whole on disk before any master moves.
-    try {
-        for (const auto& b : bases) borraSiEsta(dir, b + kNueva);
+    SustituyeTablas(dir, bases, kNueva, kVieja, [&] {
+        for (const auto& b : bases) BorraTablaSiEsta(dir, b + kNueva);
         escribeTipos(dir, tncSel, r);
         escribeTipGrup(dir, tncSel, r);
         dbase::flushAll();
-    } catch (...) {
-        for (const auto& b : bases) {
-            try {
-                borraSiEsta(dir, b + kNueva);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    // Each master steps aside and its new table takes its name; a failure
-    // puts back the ones already swapped.
-    std::vector<std::string> hechas;
-    try {
-        for (const auto& b : bases) {
-            borraSiEsta(dir, b + kVieja);
-            dbase::renameTable(dir, b, b + kVieja);
-            try {
-                dbase::renameTable(dir, b + kNueva, b);
-            } catch (...) {
-                dbase::renameTable(dir, b + kVieja, b);
-                throw;
-            }
-            hechas.push_back(b);
-        }
-    } catch (...) {
-        for (const auto& b : hechas) {
-            try {
-                dbase::renameTable(dir, b, b + kNueva);
-                dbase::renameTable(dir, b + kVieja, b);
-            } catch (...) {
-            }
-        }
-        for (const auto& b : bases) {
-            try {
-                borraSiEsta(dir, b + kNueva);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    for (const auto& b : bases) {
-        try {
-            borraSiEsta(dir, b + kVieja);
-        } catch (...) {
-            // The master is whole; a leftover old copy does no harm.
-        }
-    }
+    });
 }
 
 // ---- Entry ------------------------------------------------------------------------------------

@@ -206,4 +206,62 @@ void AnadeIndicesAlum(const std::filesystem::path& dirDatos) {
     if (!tiene("OPCION")) alum.addTag(TagDef{"OPCION", "OPCION", false});
 }
 
+void BorraTablaSiEsta(const std::filesystem::path& dir, const std::string& nombre) {
+    if (dbase::findFile(dir, nombre + ".dbf") || dbase::findFile(dir, nombre + ".mdx")) dbase::deleteTable(dir, nombre);
+}
+
+namespace {
+
+// Cleaning up after a failure, or after the work is done: a table that
+// cannot be deleted does no harm.
+void borraSinFallar(const std::filesystem::path& dir, const std::vector<std::string>& bases, const std::string& sufijo) {
+    for (const auto& b : bases) {
+        try {
+            BorraTablaSiEsta(dir, b + sufijo);
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace
+
+void SustituyeTablas(const std::filesystem::path& dir, const std::vector<std::string>& bases,
+                     const std::string& sufijoNueva, const std::string& sufijoVieja,
+                     const std::function<void()>& escribe) {
+    if (bases.empty()) return;
+    try {
+        escribe();
+    } catch (...) {
+        borraSinFallar(dir, bases, sufijoNueva);
+        throw;
+    }
+    // Each table steps aside, its new table takes its name; a failure puts back those already swapped.
+    std::vector<std::string> hechas;
+    try {
+        for (const auto& b : bases) {
+            BorraTablaSiEsta(dir, b + sufijoVieja);
+            dbase::renameTable(dir, b, b + sufijoVieja);
+            try {
+                dbase::renameTable(dir, b + sufijoNueva, b);
+            } catch (...) {
+                dbase::renameTable(dir, b + sufijoVieja, b);
+                throw;
+            }
+            hechas.push_back(b);
+        }
+    } catch (...) {
+        for (const auto& b : hechas) {
+            try {
+                dbase::renameTable(dir, b, b + sufijoNueva);
+                dbase::renameTable(dir, b + sufijoVieja, b);
+            } catch (...) {
+            }
+        }
+        borraSinFallar(dir, bases, sufijoNueva);
+        throw;
+    }
+    // Every table is whole; a leftover old copy does no harm.
+    borraSinFallar(dir, bases, sufijoVieja);
+}
+
 }  // namespace vorazo

@@ -196,7 +196,19 @@ void TControlaForm::FormActivate() { ponAlturaExterior(bienvenida_ ? kAltoBienve
 void TControlaForm::closeEvent(QCloseEvent* e) {
     // Leaving the current step first runs its window's closing handler, so
     // that the tables stay consistent with one another when the program ends.
-    Protege([this] { CierraPaso(); });
+    bool cerrado = true;
+    Protege([&] { cerrado = CierraPaso(); });
+    if (!cerrado) {
+        // The types window could not merge its work (its message was shown):
+        // the program ends only if the user gives that work up.
+        if (!dialogos().confirma(kSalirSinGuardarTipos)) {
+            e->ignore();
+            return;
+        }
+        delete ventanaPaso_.data();
+        ventanaPaso_ = nullptr;
+        estado_.TablaActual = nullptr;
+    }
     e->accept();
     emit cerrada();
 }
@@ -242,7 +254,8 @@ void TControlaForm::Mueve(const Movimiento& m) { Recorre(m, false); }
 
 void TControlaForm::Recorre(std::optional<Movimiento> mov, bool datosCancelados) {
     while (mov) {
-        CierraPaso();
+        // A step window that could not close keeps its step (its message was shown).
+        if (!CierraPaso()) return;
         const int destino = MaquinaPasos::destino(*mov, estado_.Paso);
         estado_.Paso = destino;
         const DecisionGuardas d =
@@ -263,7 +276,7 @@ void TControlaForm::MuestraPasoYSigue() {
     Recorre(mov, datosCancelados);
 }
 
-void TControlaForm::CierraPaso() {
+bool TControlaForm::CierraPaso() {
     if (estado_.Paso == 0) PonBarra();
     switch (MaquinaPasos::clase(estado_.Paso)) {
         case ClasePaso::Datos: {
@@ -274,21 +287,32 @@ void TControlaForm::CierraPaso() {
         case ClasePaso::Ventana:
         case ClasePaso::Listados: {
             QPointer<QWidget> w = ventanaPaso_;
-            ventanaPaso_ = nullptr;
+            auto suelta = [&] {
+                delete w.data();
+                ventanaPaso_ = nullptr;
+                estado_.TablaActual = nullptr;
+            };
             if (w) {
-                // Closing runs the window's closing handler; it is freed even
-                // when that handler fails.
-                struct Libera {
-                    QPointer<QWidget>& w;
-                    ~Libera() { delete w.data(); }
-                } libera{w};
-                w->close();
+                // Closing runs the window's closing handler; the window is
+                // freed even when that handler throws. One that refuses to
+                // close (the types window whose merge failed, its message
+                // shown) stays open with its step: freeing it would lose its
+                // work.
+                bool cerrada = false;
+                try {
+                    cerrada = w->close();
+                } catch (...) {
+                    suelta();
+                    throw;
+                }
+                if (!cerrada) return false;
             }
-            estado_.TablaActual = nullptr;
+            suelta();
             break;
         }
         default: break;
     }
+    return true;
 }
 
 QWidget* TControlaForm::CreaVentana(int paso) {
@@ -359,7 +383,9 @@ void TControlaForm::MIListadosClick() { Mueve(Movimiento{Movimiento::Tipo::Menu,
 
 void TControlaForm::Salvardatoscomo1Click() {
     PasosSalvar pasos;
-    pasos.cierraPaso = [this] { CierraPaso(); };
+    pasos.cierraPaso = [this] {
+        if (!CierraPaso()) throw dbase::Error(kSalvarConTiposSinGuardar);
+    };
     pasos.muestraPaso = [this] { MuestraPasoYSigue(); };
     pasos.ponTitulo = [this](const std::string& t) { setWindowTitle(QString::fromStdString(t)); };
     SalvarDatosComo(estado_, dialogos(), pasos);

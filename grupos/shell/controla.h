@@ -25,6 +25,15 @@ class PanelGradiente;
 
 namespace vorazo {
 
+// The types window could not merge its working copies into the masters (its
+// message was shown) and the program is to end, or the data to be saved
+// elsewhere: that work would be lost.
+inline constexpr const char* kSalirSinGuardarTipos =
+    "Los cambios en los tipos del curso no se han podido guardar. ¿Salir de todas formas, perdiéndolos?";
+inline constexpr const char* kSalvarConTiposSinGuardar =
+    "No se han salvado los datos: los cambios en los tipos del curso no se han podido guardar. "
+    "Cierre la ventana de los tipos cuando se puedan guardar y vuelva a intentarlo.";
+
 class TControlaForm : public QWidget {
     Q_OBJECT
 public:
@@ -108,7 +117,9 @@ private:
     void Mueve(const Movimiento& m);
     void Recorre(std::optional<Movimiento> mov, bool datosCancelados);
     void MuestraPasoYSigue();
-    void CierraPaso();
+    // Leaves the current step, running its window's closing handler; false
+    // when the window refused to close and stays open with its step.
+    bool CierraPaso();
     std::optional<Movimiento> MuestraPaso(bool* datosCancelados = nullptr);
     QWidget* CreaVentana(int paso);
     void PonBienvenida();

@@ -28,7 +28,7 @@ std::vector<std::string> TablasCopiadas(const std::filesystem::path& origen);
 std::vector<std::string> CopiaTablas(const std::filesystem::path& origen, const std::filesystem::path& destino);
 
 struct PasosSalvar {
-    std::function<void()> cierraPaso;   // leave the current step (its closing handler runs)
+    std::function<void()> cierraPaso;   // leave the current step (its closing handler runs); throws if it stays
     std::function<void()> muestraPaso;  // enter the current step again
     std::function<void(const std::string&)> ponTitulo;  // the main window's caption
 };

@@ -1,8 +1,6 @@
 #include "grupos/types/editipgrup2.h"
 
-#include "grupos/types/editores_tipos.h"
 #include "grupos/types/traslados.h"
-#include "widgets/teclado.h"
 
 namespace vorazo {
 
@@ -13,18 +11,9 @@ constexpr unsigned kColorAsignaturas = 12632256;  // grey
 }
 
 TEdiTipGrupForm2::TEdiTipGrupForm2(QWidget* owner, const std::filesystem::path& dirDatos, const std::string& grupo)
-    : QDialog(owner) {
-    setWindowTitle(QStringLiteral("Edición de tipos en grupos"));
-    setProperty("contextoAyuda", 2008);
-    widgets::TecladoWindows(this);
-    PonLetraPequena(this);
-    auto partes = editores_tipos::creaPartes(this, "Mostrar grupo:", 0);
-    Panel1 = partes.panel;
-    Label1 = partes.etiqueta;
-    CBGrupos = partes.combo;
+    : EditorTipos(owner, 2008, "Mostrar grupo:", 0) {
+    CBGrupos = combo_;
     CBGrupos->setObjectName(QStringLiteral("CBGrupos"));
-    BCerrar = partes.cerrar;
-    wwDBGridTipGrup = partes.rejilla;
 
     std::vector<widgets::ColumnaRejilla> cols = {
         {"NALUM", 5, QStringLiteral("Alum.")},
@@ -54,16 +43,10 @@ TEdiTipGrupForm2::TEdiTipGrupForm2(QWidget* owner, const std::filesystem::path& 
         return campo.rfind("AS", 0) == 0 ? ColorWindows(kColorAsignaturas) : QColor();
     });
 
-    tabla_ = std::make_unique<dbase::Cursor>(dirDatos, "tipgrup2");
-    tabla_->setTag("");  // the order of the file
-    editores_tipos::llenaCombo(CBGrupos, tipos::OpcionesFiltro(dirDatos, "tipgrup2", "GRUPO"));
-    editores_tipos::ponTexto(CBGrupos, grupo);
-    tabla_->setFilter(tipos::FiltroEditor("GRUPO", grupo));
-    tabla_->first();
+    tabla_ = abreTabla(dirDatos, "tipgrup2", "GRUPO", grupo);
     wwDBGridTipGrup->setCursor(tabla_.get());
 
     connect(CBGrupos, &QComboBox::currentTextChanged, this, [this](const QString& t) { CBGruposChange(t); });
-    connect(BCerrar, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     EdiTipGrupForm2 = this;
 }
 
@@ -73,30 +56,12 @@ TEdiTipGrupForm2::~TEdiTipGrupForm2() {
     if (EdiTipGrupForm2 == this) EdiTipGrupForm2 = nullptr;
 }
 
-void TEdiTipGrupForm2::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    FormActivate();
-}
-
-void TEdiTipGrupForm2::FormActivate() { editores_tipos::coloca(this, colocacion_); }
-
 void TEdiTipGrupForm2::CBGruposChange(const QString& texto) {
     if (!wwDBGridTipGrup->terminaEdicion()) return;
     // The code as typed, compared as a value: never part of a filter's text.
     tabla_->setFilter(tipos::FiltroEditor("GRUPO", texto.toStdString()));
     tabla_->first();
     wwDBGridTipGrup->refresca();
-}
-
-void TEdiTipGrupForm2::SpeedButton1Click() { close(); }
-
-void TEdiTipGrupForm2::FormClose() {
-    if (tabla_) wwDBGridTipGrup->terminaEdicion();
-}
-
-void TEdiTipGrupForm2::done(int r) {
-    FormClose();
-    QDialog::done(r);
 }
 
 }  // namespace vorazo

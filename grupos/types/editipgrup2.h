@@ -5,25 +5,15 @@
 #pragma once
 
 #include "dbase/dbase.h"
-
-#include <QDialog>
-#include <QRect>
+#include "grupos/types/editores_tipos.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-
-namespace widgets {
-class RejillaDatos;
-}
-
 namespace vorazo {
 
-class TEdiTipGrupForm2 : public QDialog {
+class TEdiTipGrupForm2 : public editores_tipos::EditorTipos {
     Q_OBJECT
 public:
     // Shows the rows of `grupo` (the group of the types window's current
@@ -31,30 +21,15 @@ public:
     TEdiTipGrupForm2(QWidget* owner, const std::filesystem::path& dirDatos, const std::string& grupo);
     ~TEdiTipGrupForm2() override;
 
-    // Where FormActivate puts the window (outer frame), over the upper part
-    // of the types window.
-    void ponColocacion(const QRect& r) { colocacion_ = r; }
-
-    QWidget* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
     QComboBox* CBGrupos = nullptr;
-    QPushButton* BCerrar = nullptr;
-    widgets::RejillaDatos* wwDBGridTipGrup = nullptr;
     dbase::Cursor* wwTableTipGrup() const { return tabla_.get(); }
 
-    void FormActivate();
     void CBGruposChange(const QString& texto);
-    void SpeedButton1Click();
-    void FormClose();
-
-    void done(int r) override;  // every way out posts the row being edited
-
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
+    dbase::Cursor* tablaEditada() const override { return tabla_.get(); }
+
     std::unique_ptr<dbase::Cursor> tabla_;
-    QRect colocacion_;
 };
 
 extern TEdiTipGrupForm2* EdiTipGrupForm2;

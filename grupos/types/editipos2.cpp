@@ -1,8 +1,6 @@
 #include "grupos/types/editipos2.h"
 
-#include "grupos/types/editores_tipos.h"
 #include "grupos/types/traslados.h"
-#include "widgets/teclado.h"
 
 namespace vorazo {
 
@@ -10,18 +8,9 @@ TEdiTiposForm2* EdiTiposForm2 = nullptr;
 
 TEdiTiposForm2::TEdiTiposForm2(QWidget* owner, const std::filesystem::path& dirDatos, const std::string& tnc,
                                const std::string& descripcion)
-    : QDialog(owner), dir_(dirDatos), tnc_(tnc) {
-    setWindowTitle(QStringLiteral("Edición de tipos en grupos"));
-    setProperty("contextoAyuda", 2007);
-    widgets::TecladoWindows(this);
-    PonLetraPequena(this);
-    auto partes = editores_tipos::creaPartes(this, "Mostrar Tipo:", 483);
-    Panel1 = partes.panel;
-    Label1 = partes.etiqueta;
-    CBBloques = partes.combo;
+    : EditorTipos(owner, 2007, "Mostrar Tipo:", 483), dir_(dirDatos), tnc_(tnc) {
+    CBBloques = combo_;
     CBBloques->setObjectName(QStringLiteral("CBBloques"));
-    BCerrar = partes.cerrar;
-    wwDBGridTipGrup = partes.rejilla;
 
     // The subjects that can be chosen: the course's, in the order of the file.
     asigcur_ = std::make_unique<dbase::Cursor>(dirDatos, "asigcur", dbase::OpenMode::ReadOnly);
@@ -46,17 +35,11 @@ TEdiTiposForm2::TEdiTiposForm2(QWidget* owner, const std::filesystem::path& dirD
     wwDBGridTipGrup->setPermiteBorrar(true);
     wwDBGridTipGrup->setNuevoRegistro([this](dbase::Cursor& c) { wwTableTiposNewRecord(c); });
 
-    tipos_ = std::make_unique<dbase::Cursor>(dirDatos, "tipos2");
-    tipos_->setTag("");  // the order of the file
-    editores_tipos::llenaCombo(CBBloques, tipos::OpcionesFiltro(dirDatos, "tipos2", "ASIGS"));
-    editores_tipos::ponTexto(CBBloques, descripcion);
-    tipos_->setFilter(tipos::FiltroEditor("ASIGS", descripcion));
-    tipos_->first();
+    tipos_ = abreTabla(dirDatos, "tipos2", "ASIGS", descripcion);
     descripcion_ = tipos_->isEmpty() ? descripcion : tipos_->getString("ASIGS");
     wwDBGridTipGrup->setCursor(tipos_.get());
 
     connect(CBBloques, &QComboBox::currentTextChanged, this, [this](const QString& t) { CBBloquesChange(t); });
-    connect(BCerrar, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     EdiTiposForm2 = this;
 }
 
@@ -64,13 +47,6 @@ TEdiTiposForm2::~TEdiTiposForm2() {
     FormDestroy();
     if (EdiTiposForm2 == this) EdiTiposForm2 = nullptr;
 }
-
-void TEdiTiposForm2::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    FormActivate();
-}
-
-void TEdiTiposForm2::FormActivate() { editores_tipos::coloca(this, colocacion_); }
 
 void TEdiTiposForm2::CBBloquesChange(const QString& texto) {
     if (!wwDBGridTipGrup->terminaEdicion()) return;
@@ -82,21 +58,10 @@ void TEdiTiposForm2::CBBloquesChange(const QString& texto) {
 
 void TEdiTiposForm2::wwTableTiposNewRecord(dbase::Cursor& fila) { tipos::NuevaFilaTipos(fila, tnc_, descripcion_); }
 
-void TEdiTiposForm2::SpeedButton1Click() { close(); }
-
-void TEdiTiposForm2::FormClose() {
-    if (tipos_) wwDBGridTipGrup->terminaEdicion();
-}
-
 void TEdiTiposForm2::FormDestroy() {
     wwDBGridTipGrup->setCursor(nullptr);
     tipos_.reset();
     asigcur_.reset();
-}
-
-void TEdiTiposForm2::done(int r) {
-    FormClose();
-    QDialog::done(r);
 }
 
 }  // namespace vorazo

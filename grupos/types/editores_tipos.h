@@ -3,7 +3,9 @@
 #pragma once
 
 #include "grupos/shell/colores.h"
+#include "grupos/types/traslados.h"
 #include "widgets/rejilla_datos.h"
+#include "widgets/teclado.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,5 +106,69 @@ inline void coloca(QWidget* w, const QRect& r) {
     const int marco = w->frameGeometry().height() - w->geometry().height();
     w->setGeometry(r.left(), r.top() + marco, r.width(), std::max(50, r.height() - marco));
 }
+
+// The frame both editors share: the panel's parts (the combo box is each
+// editor's own, under its own name), the placement over the types window on
+// activation, and the posting of the row being edited on every way out.
+class EditorTipos : public QDialog {
+public:
+    // Where FormActivate puts the window (outer frame), over the upper part
+    // of the types window.
+    void ponColocacion(const QRect& r) { colocacion_ = r; }
+
+    QWidget* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* BCerrar = nullptr;
+    widgets::RejillaDatos* wwDBGridTipGrup = nullptr;
+
+    void FormActivate() { coloca(this, colocacion_); }
+    void SpeedButton1Click() { close(); }
+    void FormClose() {
+        if (tablaEditada()) wwDBGridTipGrup->terminaEdicion();
+    }
+    void done(int r) override {
+        FormClose();
+        QDialog::done(r);
+    }
+
+protected:
+    EditorTipos(QWidget* owner, int contextoAyuda, const char* etiqueta, int anchoCombo) : QDialog(owner) {
+        setWindowTitle(QStringLiteral("Edición de tipos en grupos"));
+        setProperty("contextoAyuda", contextoAyuda);
+        widgets::TecladoWindows(this);
+        PonLetraPequena(this);
+        const Partes partes = creaPartes(this, etiqueta, anchoCombo);
+        Panel1 = partes.panel;
+        Label1 = partes.etiqueta;
+        combo_ = partes.combo;
+        BCerrar = partes.cerrar;
+        wwDBGridTipGrup = partes.rejilla;
+        connect(BCerrar, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    }
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        FormActivate();
+    }
+    // The table the grid edits; none once freed (nor while the frame itself is destroyed).
+    virtual dbase::Cursor* tablaEditada() const { return nullptr; }
+    // The working table `tabla` in the order of the file, showing the rows
+    // whose `campo` equals `texto`; the combo box offers every value of that
+    // field and shows `texto`.
+    std::unique_ptr<dbase::Cursor> abreTabla(const std::filesystem::path& dir, const char* tabla, const char* campo,
+                                             const std::string& texto) {
+        auto t = std::make_unique<dbase::Cursor>(dir, tabla);
+        t->setTag("");  // the order of the file
+        llenaCombo(combo_, tipos::OpcionesFiltro(dir, tabla, campo));
+        ponTexto(combo_, texto);
+        t->setFilter(tipos::FiltroEditor(campo, texto));
+        t->first();
+        return t;
+    }
+
+    QComboBox* combo_ = nullptr;
+
+private:
+    QRect colocacion_;
+};
 
 }  // namespace vorazo::editores_tipos

@@ -41,6 +41,7 @@ constexpr int kAltoPanel = 54;
 constexpr int kAltoLista = 112;
 
 using widgets::ColumnaInforme;
+using widgets::Quietas;
 using widgets::OrdenColumna;
 using widgets::VistaDefinida;
 
@@ -62,23 +63,6 @@ public:
     }
     VentanaEspera(const VentanaEspera&) = delete;
     VentanaEspera& operator=(const VentanaEspera&) = delete;
-};
-
-// A view and its tables held still while the work rewrites the rows; the
-// end rebuilds the view once.
-class Quietas {
-public:
-    explicit Quietas(std::initializer_list<widgets::VistaInforme*> vistas) : vistas_(vistas) {
-        for (auto* v : vistas_) v->comienzaActualizacion();
-    }
-    ~Quietas() {
-        for (auto* v : vistas_) v->terminaActualizacion();
-    }
-    Quietas(const Quietas&) = delete;
-    Quietas& operator=(const Quietas&) = delete;
-
-private:
-    std::vector<widgets::VistaInforme*> vistas_;
 };
 
 // The window's questions, asked with the normal mouse cursor even in the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -155,17 +156,20 @@ constexpr std::size_t kSecuencia = 999;   // group sequences
 
 // ---- Rows held in memory ---------------------------------------------------
 
+// The non-empty subjects of the slots, in slot order.
+std::vector<std::string> noVacias(const std::array<std::string, kSlots>& asig) {
+    std::vector<std::string> r;
+    for (const auto& a : asig)
+        if (!a.empty()) r.push_back(a);
+    return r;
+}
+
 struct Alumno {
     dbase::Cursor::Bookmark marca = 0;
     std::string nombre, grupo, opcion;
     bool repite = false, anular = false;
     std::array<std::string, kSlots> asig, div;
-    std::vector<std::string> lista() const {  // non-empty subjects in slot order
-        std::vector<std::string> r;
-        for (const auto& a : asig)
-            if (!a.empty()) r.push_back(a);
-        return r;
-    }
+    std::vector<std::string> lista() const { return noVacias(asig); }
 };
 
 std::vector<Alumno> leeAlumnos(const std::string& tnc, dbase::Cursor& alum) {
@@ -189,18 +193,13 @@ std::vector<Alumno> leeAlumnos(const std::string& tnc, dbase::Cursor& alum) {
     return r;
 }
 
-struct Subtipo {  // a TIPOS2 row
+struct Subtipo {  // a TIPOS2 row; a TIPGRUP2 row holds the same and more
     dbase::Cursor::Bookmark marca = 0;
     int N = 0, NALUM = 0;
     std::string TNC, OPCION;
     bool REPITE = false;
     std::array<std::string, kSlots> asig;
-    std::vector<std::string> lista() const {
-        std::vector<std::string> r;
-        for (const auto& a : asig)
-            if (!a.empty()) r.push_back(a);
-        return r;
-    }
+    std::vector<std::string> lista() const { return noVacias(asig); }
 };
 
 Subtipo leeSubtipo(const dbase::Cursor& c) {
@@ -215,37 +214,34 @@ Subtipo leeSubtipo(const dbase::Cursor& c) {
     return s;
 }
 
-struct TipGrup {  // a TIPGRUP2 row
-    dbase::Cursor::Bookmark marca = 0;
-    int N = 0, NALUM = 0;
-    std::string TNC, TNCG, GRUPO, OPCION;
-    bool REPITE = false;
-    std::array<std::string, kSlots> asig, div, con;
-    std::vector<std::string> lista() const {
-        std::vector<std::string> r;
-        for (const auto& a : asig)
-            if (!a.empty()) r.push_back(a);
-        return r;
-    }
+struct TipGrup : Subtipo {  // a TIPGRUP2 row
+    std::string TNCG, GRUPO;
+    std::array<std::string, kSlots> div, con;
 };
 
 TipGrup leeTipGrup(const dbase::Cursor& c) {
     TipGrup t;
-    t.marca = c.bookmark();
-    t.N = static_cast<int>(c.getInt("N"));
-    t.NALUM = static_cast<int>(c.getInt("NALUM"));
-    t.TNC = c.getString("TNC");
+    static_cast<Subtipo&>(t) = leeSubtipo(c);
     t.TNCG = c.getString("TNCG");
     t.GRUPO = c.getString("GRUPO");
-    t.OPCION = c.getString("OPCION");
-    t.REPITE = c.getBool("REPITE");
     for (int n = 0; n < kSlots; ++n) {
         const auto i = static_cast<std::size_t>(n);
-        t.asig[i] = c.getString(kAsig[i]);
         t.div[i] = c.getString(kDiv[i]);
         t.con[i] = c.getString(kCon[i]);
     }
     return t;
+}
+
+// The texts of the row at `marca`, written only when one of them changes
+// (every write costs the memo file and the index).
+void escribeSiCambian(dbase::Cursor& c, dbase::Cursor::Bookmark marca,
+                      std::initializer_list<std::pair<const char*, const std::string&>> campos) {
+    if (!c.gotoBookmark(marca)) return;
+    if (std::all_of(campos.begin(), campos.end(), [&](const auto& x) { return c.getString(x.first) == x.second; }))
+        return;
+    c.edit();
+    for (const auto& [campo, valor] : campos) c.setString(campo, valor);
+    c.post();
 }
 
 // Rows of a cursor in its current order.
@@ -440,63 +436,15 @@ void escribeNueva(const std::filesystem::path& dir, const Maestra& m) {
     dbase::flushAll();
 }
 
-void borraSiEsta(const std::filesystem::path& dir, const std::string& nombre) {
-    if (dbase::findFile(dir, nombre + ".dbf") || dbase::findFile(dir, nombre + ".mdx")) dbase::deleteTable(dir, nombre);
-}
-
 // Replaces the changed masters by their new tables: every one or none.
 void sustituyeMaestras(const std::filesystem::path& dir, std::vector<Maestra*> maestras) {
     maestras.erase(std::remove_if(maestras.begin(), maestras.end(), [](Maestra* m) { return !m->cambiada; }),
                    maestras.end());
-    if (maestras.empty()) return;
-    try {
-        for (Maestra* m : maestras) escribeNueva(dir, *m);
-    } catch (...) {
-        for (Maestra* m : maestras) {
-            try {
-                borraSiEsta(dir, m->base + kNueva);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    // Each master steps aside, its new table takes its name; a failure puts back those already swapped.
-    std::vector<Maestra*> hechas;
-    try {
-        for (Maestra* m : maestras) {
-            borraSiEsta(dir, m->base + kVieja);
-            dbase::renameTable(dir, m->base, m->base + kVieja);
-            try {
-                dbase::renameTable(dir, m->base + kNueva, m->base);
-            } catch (...) {
-                dbase::renameTable(dir, m->base + kVieja, m->base);
-                throw;
-            }
-            hechas.push_back(m);
-        }
-    } catch (...) {
-        for (Maestra* m : hechas) {
-            try {
-                dbase::renameTable(dir, m->base, m->base + kNueva);
-                dbase::renameTable(dir, m->base + kVieja, m->base);
-            } catch (...) {
-            }
-        }
-        for (Maestra* m : maestras) {
-            try {
-                borraSiEsta(dir, m->base + kNueva);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    for (Maestra* m : maestras) {
-        try {
-            borraSiEsta(dir, m->base + kVieja);
-        } catch (...) {
-            // The master is whole; a leftover old copy does no harm.
-        }
-    }
+    std::vector<std::string> bases;
+    for (const Maestra* m : maestras) bases.push_back(m->base);
+    SustituyeTablas(dir, bases, kNueva, kVieja, [&] {
+        for (const Maestra* m : maestras) escribeNueva(dir, *m);
+    });
 }
 
 std::string mensajeError(const std::exception& e) { return e.what(); }
@@ -599,6 +547,10 @@ void LogicaTipos::Abrir() {
 
 void LogicaTipos::CalcularTipos(const std::optional<std::string>& grupo) {
     ClasificarAlumnos();
+    trasNuevasFilas(grupo);
+}
+
+void LogicaTipos::trasNuevasFilas(const std::optional<std::string>& grupo) {
     CalcularCadenasTipos();
     AsignarGruposAlumnos(true);
     RellenarSGTipos();
@@ -618,11 +570,7 @@ void LogicaTipos::TrasOrganizar(bool huboEjecucion, const std::optional<std::str
     // every change made in step 5 since then.
     if (!huboEjecucion) return;
     CargarTiposCurso();
-    CalcularCadenasTipos();
-    AsignarGruposAlumnos(true);
-    RellenarSGTipos();
-    RellenarSGTipGrup(grupo);
-    CalcularConexiones();
+    trasNuevasFilas(grupo);
 }
 
 bool LogicaTipos::Cerrar() {
@@ -795,7 +743,6 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
     std::vector<Subtipo> filas;
     recorre(tipos, [&](dbase::Cursor& c) { filas.push_back(leeSubtipo(c)); });
     std::vector<std::vector<std::string>> listas;
-    std::unordered_set<int> usados;
     // First row (stored order) of each flag, option and set key.
     std::unordered_map<std::string, std::size_t> primeraDe;
     auto claveFila = [](bool repite, const std::string& opcion, const std::string& conjunto) {
@@ -803,19 +750,17 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
     };
     for (std::size_t i = 0; i < filas.size(); ++i) {
         listas.push_back(filas[i].lista());
-        usados.insert(filas[i].N);
         primeraDe.emplace(claveFila(filas[i].REPITE, filas[i].OPCION, claveConjunto(listas.back()).clave), i);
     }
     const std::size_t existentes = filas.size();
     std::vector<int> alumnosAnadidos(filas.size(), 0);
 
     // New subtypes take numbers from 10000 up, above every renumbered master row
-    // and never one that a working row already holds.
+    // and never one that a working or master row already holds.
+    NumerosLibres libres(dir_, "tipos2", "tipos");
     int siguiente = std::max(10000, UltimoNTipos + 1);
     auto nuevoNumero = [&]() {
-        while (usados.count(siguiente)) ++siguiente;
-        if (siguiente > kMaxN) throw dbase::Error("No quedan números libres para nuevos subtipos en TIPOS2");
-        usados.insert(siguiente);
+        siguiente = libres.Toma(siguiente);
         return siguiente++;
     };
 
@@ -1108,16 +1053,8 @@ void LogicaTipos::CalcularCadenasTipos() {
             for (auto* t : {&asigs.texto, &cu.texto, &col, &cucol}) sinBlancosFinales(*t);
             const std::string ASIGS = u8(asigs.texto), ASIGSCOL = u8(col), ASIGSCU = u8(cu.texto),
                               ASIGSCUCOL = u8(cucol);
-            if (!tipos.gotoBookmark(s.marca)) continue;
-            if (tipos.getString("ASIGS") == ASIGS && tipos.getString("ASIGSCOL") == ASIGSCOL &&
-                tipos.getString("ASIGSCU") == ASIGSCU && tipos.getString("ASIGSCUCOL") == ASIGSCUCOL)
-                continue;
-            tipos.edit();
-            tipos.setString("ASIGS", ASIGS);
-            tipos.setString("ASIGSCOL", ASIGSCOL);
-            tipos.setString("ASIGSCU", ASIGSCU);
-            tipos.setString("ASIGSCUCOL", ASIGSCUCOL);
-            tipos.post();
+            escribeSiCambian(tipos, s.marca,
+                             {{"ASIGS", ASIGS}, {"ASIGSCOL", ASIGSCOL}, {"ASIGSCU", ASIGSCU}, {"ASIGSCUCOL", ASIGSCUCOL}});
         }
 
         // 8. The four memos of every group subtype.
@@ -1164,16 +1101,7 @@ void LogicaTipos::CalcularCadenasTipos() {
             sinBlancosFinales(piezas.texto);
             m3 += piezas.texto;
             const std::string M = u8(seq.texto), M1 = u8(col), M2 = u8(m2), M3 = u8(m3);
-            if (!tg.gotoBookmark(g.marca)) continue;
-            if (tg.getString("ASIGSDCM") == M && tg.getString("ASIGSDCM1") == M1 && tg.getString("ASIGSDCM2") == M2 &&
-                tg.getString("ASIGSDCM3") == M3)
-                continue;
-            tg.edit();
-            tg.setString("ASIGSDCM", M);
-            tg.setString("ASIGSDCM1", M1);
-            tg.setString("ASIGSDCM2", M2);
-            tg.setString("ASIGSDCM3", M3);
-            tg.post();
+            escribeSiCambian(tg, g.marca, {{"ASIGSDCM", M}, {"ASIGSDCM1", M1}, {"ASIGSDCM2", M2}, {"ASIGSDCM3", M3}});
         }
     }
 }
@@ -1446,36 +1374,50 @@ void LogicaTipos::MarcarSeleccionado(int N) {
 }
 
 int LogicaTipos::NuevoNTipos() const {
-    dbase::Cursor t(dir_, "tipos2", dbase::OpenMode::ReadOnly);
-    long long mayor = 0;
-    t.setTag("");
-    recorre(t, [&](dbase::Cursor& c) { mayor = std::max(mayor, c.getInt("N")); });
-    return static_cast<int>(mayor + 1);
+    NumerosLibres libres(dir_, "tipos2", "tipos");
+    return libres.Toma(libres.MayorDelTrabajo() + 1);
 }
 
 void LogicaTipos::TTiposNewRecord(dbase::Cursor& tipos) const { tipos.setInt("N", NuevoNTipos()); }
 
 void LogicaTipos::TTiposBeforePost(dbase::Cursor& tipos) const { tipos.setString("TNC", estado_.TNCSel); }
 
-namespace {
+// ---- Numbers of new working rows ----------------------------------------------
 
-int siguienteLibre(const std::filesystem::path& dir, const std::string& tabla, int& contador) {
-    std::unordered_set<long long> usados;
-    {
-        dbase::Cursor t(dir, tabla, dbase::OpenMode::ReadOnly);
-        t.setTag("");
-        recorre(t, [&](dbase::Cursor& c) { usados.insert(c.getInt("N")); });
+NumerosLibres::NumerosLibres(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra)
+    : trabajo_(trabajo) {
+    for (std::string_view tabla : {trabajo, maestra}) {
+        dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
+        c.setTag("");
+        recorre(c, [&](dbase::Cursor& x) {
+            const long long n = x.getInt("N");
+            usados_.insert(n);
+            if (tabla == trabajo) mayorTrabajo_ = std::max(mayorTrabajo_, n);
+        });
     }
-    int n = contador + 1;
-    while (usados.count(n)) ++n;
-    if (n > kMaxN) throw dbase::Error("No quedan números libres en " + tabla);
-    contador = n;
-    return n;
 }
 
-}  // namespace
+int NumerosLibres::Toma(long long desde) {
+    long long n = desde;
+    while (usados_.count(n)) ++n;
+    if (n > kMaxN) {
+        std::string tabla = trabajo_;
+        for (char& c : tabla) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        throw dbase::Error("No quedan números libres para filas nuevas en " + tabla);
+    }
+    usados_.insert(n);
+    return static_cast<int>(n);
+}
 
-int LogicaTipos::SiguienteNTipos() { return siguienteLibre(dir_, "tipos2", UltimoNTipos); }
-int LogicaTipos::SiguienteNTipGrup() { return siguienteLibre(dir_, "tipgrup2", UltimoNTipGrup); }
+int NumeroNuevo(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra, int& contador) {
+    contador = NumerosLibres(dir, trabajo, maestra).Toma(static_cast<long long>(contador) + 1);
+    return contador;
+}
+
+int NuevoNTipos(const std::filesystem::path& dir) { return NumeroNuevo(dir, "tipos2", "tipos", UltimoNTipos); }
+int NuevoNTipGrup(const std::filesystem::path& dir) { return NumeroNuevo(dir, "tipgrup2", "tipgrup", UltimoNTipGrup); }
+
+int LogicaTipos::SiguienteNTipos() { return tipos::NuevoNTipos(dir_); }
+int LogicaTipos::SiguienteNTipGrup() { return tipos::NuevoNTipGrup(dir_); }
 
 }  // namespace vorazo::tipos

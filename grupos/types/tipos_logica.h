@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorazo {
@@ -32,6 +33,28 @@ namespace tipos {
 // load sets them again; they outlive the window.
 extern int UltimoNTipos;
 extern int UltimoNTipGrup;
+
+// Numbers for new working rows. A working row and a master row with the same
+// number are the same row to the merge, so a number handed out is none that a
+// row of the working copy ("tipos2" / "tipgrup2") or of its master ("tipos" /
+// "tipgrup") holds. Both tables are read once, when this is made.
+class NumerosLibres {
+public:
+    NumerosLibres(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra);
+    // The first free number from `desde` up; it is taken from then on.
+    int Toma(long long desde);
+    long long MayorDelTrabajo() const { return mayorTrabajo_; }  // 0 for an empty working copy
+
+private:
+    std::string trabajo_;
+    std::unordered_set<long long> usados_;
+    long long mayorTrabajo_ = 0;
+};
+// The next number of a counter (UltimoNTipos / UltimoNTipGrup) that no row of
+// the working copy nor of its master holds; the counter is raised to it.
+int NumeroNuevo(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra, int& contador);
+int NuevoNTipos(const std::filesystem::path& dir);    // TIPOS2 / TIPOS, UltimoNTipos
+int NuevoNTipGrup(const std::filesystem::path& dir);  // TIPGRUP2 / TIPGRUP, UltimoNTipGrup
 
 // A list of codes looked up without regard to letter case, in the manner of
 // the window's string lists. `ordenada` keeps it sorted (case ignored).
@@ -165,14 +188,14 @@ public:
     // ---- Small handlers ----------------------------------------------------
     // ODBRVTiposEnumerate: SELEC := true (and TNC := TNCSel) on the TIPOS2 row N.
     void MarcarSeleccionado(int N);
-    // TTiposNewRecord: the highest N of TIPOS2 + 1.
+    // TTiposNewRecord: the highest N of TIPOS2 + 1, or the first number above
+    // it that no master row holds.
     int NuevoNTipos() const;
     // The handlers of the window's table TTipos on TIPOS2, for its EventosTabla:
     // a new row takes NuevoNTipos(); every post writes TNC := TNCSel.
     void TTiposNewRecord(dbase::Cursor& tipos) const;
     void TTiposBeforePost(dbase::Cursor& tipos) const;
-    // A number for a new working row that no row of its working copy holds,
-    // taken from UltimoNTipos / UltimoNTipGrup (which rise past it).
+    // A number for a new working row: NuevoNTipos / NuevoNTipGrup above.
     int SiguienteNTipos();
     int SiguienteNTipGrup();
 
@@ -191,6 +214,10 @@ public:
     const std::string& tnc() const;
 
 private:
+    // After the working copies were filled again: the display keys, the
+    // write-back with clearing, both grids and the connections.
+    void trasNuevasFilas(const std::optional<std::string>& grupo);
+
     std::filesystem::path dir_;
     const EstadoAsistente& estado_;
     Dialogos& dialogos_;

@@ -171,25 +171,6 @@ int ValidaTraslado(int modo, std::string_view textoNumero, int superior, std::st
     return kResultadoOK;
 }
 
-// ---- Numbers of new working rows ----------------------------------------------
-
-int NumeroNuevo(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra, int& contador) {
-    std::unordered_set<long long> usados;
-    for (std::string_view tabla : {trabajo, maestra}) {
-        dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
-        c.setTag("");
-        for (c.first(); !c.isEmpty() && !c.eof(); c.next()) usados.insert(c.getInt("N"));
-    }
-    long long n = static_cast<long long>(contador) + 1;
-    while (usados.count(n)) ++n;
-    if (n > kMaxN) throw dbase::Error("No quedan números libres para filas nuevas en " + std::string(trabajo));
-    contador = static_cast<int>(n);
-    return contador;
-}
-
-int NuevoNTipos(const std::filesystem::path& dir) { return NumeroNuevo(dir, "tipos2", "tipos", UltimoNTipos); }
-int NuevoNTipGrup(const std::filesystem::path& dir) { return NumeroNuevo(dir, "tipgrup2", "tipgrup", UltimoNTipGrup); }
-
 // ---- Moves towards a group ----------------------------------------------------------
 
 namespace {

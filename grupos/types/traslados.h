@@ -120,14 +120,6 @@ private:
     LogicaTipos& logica_;
 };
 
-// ---- Numbers of new working rows ----------------------------------------------
-
-// The next number of a counter (UltimoNTipos / UltimoNTipGrup) that no row of
-// the working copy nor of its master holds; the counter is raised to it.
-int NumeroNuevo(const std::filesystem::path& dir, std::string_view trabajo, std::string_view maestra, int& contador);
-int NuevoNTipos(const std::filesystem::path& dir);    // TIPOS2 / TIPOS, UltimoNTipos
-int NuevoNTipGrup(const std::filesystem::path& dir);  // TIPGRUP2 / TIPGRUP, UltimoNTipGrup
-
 // ---- The two editors -------------------------------------------------------------
 
 inline constexpr const char* kTodos = "Todos";

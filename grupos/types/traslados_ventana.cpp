@@ -13,29 +13,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <initializer_list>
 #include <vector>
 
 namespace vorazo {
 
+using widgets::Quietas;
+
 namespace {
-
-// The views hold still while the work rewrites the working copies and read
-// their tables once at the end, also when the work fails.
-class Quietas {
-public:
-    explicit Quietas(std::initializer_list<widgets::VistaInforme*> vistas) : vistas_(vistas) {
-        for (auto* v : vistas_) v->comienzaActualizacion();
-    }
-    ~Quietas() {
-        for (auto* v : vistas_) v->terminaActualizacion();
-    }
-    Quietas(const Quietas&) = delete;
-    Quietas& operator=(const Quietas&) = delete;
-
-private:
-    std::vector<widgets::VistaInforme*> vistas_;
-};
 
 QRect pantallaDe(const QWidget* w) {
     const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();

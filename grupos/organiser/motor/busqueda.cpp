@@ -53,6 +53,10 @@ bool Organizador::ColocaBloques(NodoArbol& nodo, int g, int ra, int ru, int ro, 
     if (inicio >= total) return false;
     bool colocado = false;
     for (long long p = inicio; p < total && !colocado; ++p) {
+      // A block of 12 has 12! orders: a stop requested while they are tried
+      // (the window gets its turns below) ends the search here.
+      if (EstadoOrganizador != 0) return false;
+      ++OrdenesProbadas;
       *ultimaPerm = p;
       for (int i = 0; i < m; ++i) {
         int mb = miembros[i];

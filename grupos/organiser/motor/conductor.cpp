@@ -170,6 +170,7 @@ void Organizador::EjecutaModo(int n) {
 void Organizador::Organiza(Modo modo) {
   EstadoOrganizador = 0;
   NodosProbados = 0;
+  OrdenesProbadas = 0;
   switch (modo) {
     case Modo::Todos: ModoOrganizar = "todos"; Regenerando = 0; break;
     case Modo::NoColocados: ModoOrganizar = "nocol"; Regenerando = 1; break;

@@ -54,6 +54,31 @@ int Organizador::MarcaConexion(int s, int d, int g, int x, int m) {
   return marcadas;
 }
 
+// Walks the ring of subjects from `inicio`: every cell with a value that
+// `vistas` does not hold yet starts a component numbered from `n` (a lone
+// cell gives its number back). Returns the next free number.
+int Organizador::NumeraAnillo(int inicio, Matriz EstadoAsig::*vistas, int n) {
+  int t = inicio;
+  for (int paso = 0; paso < NAsigCurs && t >= 0; ++paso) {
+    EstadoAsig& et = EstadosAsig[t];
+    Matriz& vista = et.*vistas;
+    if (et.TieneMatrices())
+      for (int j = 0; j <= et.NDiv; ++j)
+        for (int k = 0; k < et.Columnas; ++k) {
+          int v = et.ConTanteo[j][k];
+          if (v < 0 || vista[j][k] != -1) continue;
+          vista[j][k] = n;
+          if (MarcaConexion(t, j, k, v, n))
+            ++n;
+          else
+            vista[j][k] = -1;
+        }
+    t = RingSiguiente(t);
+    if (t == inicio) break;
+  }
+  return n;
+}
+
 void Organizador::ComponentesConexion() {
   for (int k = 0; k < NAsigCurs; ++k) {
     EstadoAsig& ea = EstadosAsig[k];
@@ -61,26 +86,7 @@ void Organizador::ComponentesConexion() {
     Llena(ea.ConDivGrupo, -1);
     Llena(ea.Marcas, -1);
   }
-  for (int i = 0; i < NAsigCurs; ++i) {
-    int n = 0;
-    int t = i;
-    for (int paso = 0; paso < NAsigCurs && t >= 0; ++paso) {
-      EstadoAsig& et = EstadosAsig[t];
-      if (et.TieneMatrices())
-        for (int j = 0; j <= et.NDiv; ++j)
-          for (int k = 0; k < et.Columnas; ++k) {
-            int v = et.ConTanteo[j][k];
-            if (v < 0 || et.ConDivGrupo[j][k] != -1) continue;
-            et.ConDivGrupo[j][k] = n;
-            if (MarcaConexion(t, j, k, v, n))
-              ++n;
-            else
-              et.ConDivGrupo[j][k] = -1;
-          }
-      t = RingSiguiente(t);
-      if (t == i) break;
-    }
-  }
+  for (int i = 0; i < NAsigCurs; ++i) NumeraAnillo(i, &EstadoAsig::ConDivGrupo, 0);
   for (int k = 0; k < NAsigCurs; ++k) EstadosAsig[k].ConDivGrupo = EstadosAsig[k].Marcas;
   for (int i = 0; i < NClaves; ++i)
     for (CasillaClave& c : Claves[i].Casillas) c.Con = -1;
@@ -121,25 +127,7 @@ void Organizador::NumeraConexiones() {
     ea.ConTanteo = ea.ConDivGrupo;
   }
   int n = 0;
-  for (int s = 0; s < NAsigCurs; ++s) {
-    int t = s;
-    for (int paso = 0; paso < NAsigCurs && t >= 0; ++paso) {
-      EstadoAsig& et = EstadosAsig[t];
-      if (et.TieneMatrices())
-        for (int j = 0; j <= et.NDiv; ++j)
-          for (int k = 0; k < et.Columnas; ++k) {
-            int v = et.ConTanteo[j][k];
-            if (v < 0 || et.Marcas[j][k] != -1) continue;
-            et.Marcas[j][k] = n;
-            if (MarcaConexion(t, j, k, v, n))
-              ++n;
-            else
-              et.Marcas[j][k] = -1;
-          }
-      t = RingSiguiente(t);
-      if (t == s) break;
-    }
-  }
+  for (int s = 0; s < NAsigCurs; ++s) n = NumeraAnillo(s, &EstadoAsig::Marcas, n);
   CuentaTipos();
   const int usadas = std::min(AsigsUsadas, NumCasillas);
   for (int p = 0; p < NTipos; ++p)

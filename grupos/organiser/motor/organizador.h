@@ -273,6 +273,7 @@ class Organizador {
   std::string ModoOrganizar;
   int NivelesBusqueda = 2;
   long long NodosProbados = 0;  // strategy calls, for the benchmark
+  long long OrdenesProbadas = 0;  // block orders tried
   int NivelesVivos = 0;         // node arrays not yet freed
 
   // --- fixed tables
@@ -358,6 +359,7 @@ class Organizador {
 
   // --- numbering
   int MarcaConexion(int s, int d, int g, int x, int m);
+  int NumeraAnillo(int inicio, Matriz EstadoAsig::*vistas, int n);
   void ComponentesConexion();
   void ProfesoresNecesarios();
   void NumeraConexiones();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 #include "curso_prueba.h"
 
@@ -195,6 +196,33 @@ TEST(Organiza, PararAntesDeUnLote) {
   EXPECT_TRUE(k.ob.progreso.empty());  // no entry read at position -1
   EXPECT_TRUE(k.ob.noColocados.empty());
   EXPECT_EQ(k.o.SinColocar(), 6);
+  EXPECT_EQ(k.ob.fin, 1);
+}
+
+// A block of 12 members that no order can place (the members of a node need
+// 12 different connections, the block has 11): its 12! orders would keep the
+// run going for hours. A stop requested during the third order ends the run
+// after it.
+TEST(Organiza, PararDentroDeUnBloqueGrande) {
+  Curso c(1);
+  std::vector<std::string> a;
+  for (int i = 0; i < MaxMiembrosBloque; ++i) a.push_back(c.Optativa("B" + std::to_string(i), 1, 30, 1, 1, 11).Asig);
+  c.Alumnos(2, a);
+  Corrida k(c);
+  long long trasParar = 0;
+  bool parado = false;
+  k.ob.alMostrarMemoria = [&] {
+    if (parado && ++trasParar > 100000) throw std::runtime_error("la búsqueda sigue tras Parar");
+    if (!parado && k.o.OrdenesProbadas == 3) {
+      k.o.Parar();
+      parado = true;
+    }
+  };
+  ASSERT_NO_THROW(k.o.Organiza(Modo::Todos));
+  ASSERT_TRUE(parado);
+  EXPECT_EQ(k.o.OrdenesProbadas, 3);
+  EXPECT_EQ(k.o.EstadoOrganizador, 1);
+  EXPECT_EQ(k.o.SinColocar(), 2);
   EXPECT_EQ(k.ob.fin, 1);
 }
 

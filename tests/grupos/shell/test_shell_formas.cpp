@@ -18,6 +18,10 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace prueba_shell;
 using vorazo::TControlaForm;
 
@@ -226,6 +230,95 @@ TEST_F(Ventana, SalirDejaAntesElPasoActual) {
     form->Salir1Click();
     EXPECT_TRUE(w.isNull());
     EXPECT_FALSE(form->isVisible());
+}
+
+// The types window whose merge fails (another program holds TIPOS) stays
+// open with step 5: neither a move, nor "&Salir" answered Cancel, nor "Salvar
+// datos como" frees it, and the next load cannot overwrite its work. Once
+// TIPOS is free the same move merges that work.
+TEST_F(Ventana, UnaFusionFallidaDeLosTiposNoDejaElPaso5) {
+    abreDatos("datos");
+    estado().TNCSel = "D1ESO 1";
+    form->MITiposClick();
+    QPointer<QWidget> tipos = form->ventanaPaso();
+    ASSERT_NE(qobject_cast<vorazo::TTiposForm*>(tipos.data()), nullptr);
+    form->show();
+    const auto asignaturas = [&](const char* tabla) {
+        dbase::Cursor c(estado().DirDatos, tabla, dbase::OpenMode::ReadOnly);
+        std::vector<std::string> r;
+        for (c.first(); !c.isEmpty() && !c.eof(); c.next()) r.push_back(c.getString("ASIG1"));
+        return r;
+    };
+    {
+        dbase::Cursor t(estado().DirDatos, "tipos2");
+        t.append();
+        t.setInt("N", 1);
+        t.setInt("NALUM", 3);
+        t.setString("TNC", "D1ESO 1");
+        t.setString("ASIG1", "MUS");
+        t.post();
+    }
+    const int fd = ::open(dbase::findFile(estado().DirDatos, "tipos.dbf")->c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    form->BAnteriorClick();
+    EXPECT_EQ(estado().Paso, 5);
+    EXPECT_EQ(form->ventanaPaso(), tipos.data());
+    ASSERT_FALSE(tipos.isNull());
+    EXPECT_TRUE(tipos->isVisible());
+    ASSERT_EQ(dialogos->errores.size(), 1u);
+    EXPECT_NE(dialogos->errores[0].find("TIPOS y TIPGRUP se han quedado como estaban"), std::string::npos);
+
+    form->Salir1Click();  // the question answered Cancel
+    EXPECT_EQ(dialogos->preguntas, std::vector<std::string>{vorazo::kSalirSinGuardarTipos});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(tipos.isNull());
+
+    dialogos->textos = {std::string("copia")};
+    EXPECT_THROW(form->Salvardatoscomo1Click(), dbase::Error);
+    EXPECT_EQ(estado().DirDatos, prog.ruta() / "datos");
+    EXPECT_EQ(form->ventanaPaso(), tipos.data());
+    EXPECT_EQ(dialogos->errores.size(), 3u);
+    ::close(fd);
+    EXPECT_EQ(asignaturas("tipos2"), std::vector<std::string>{"MUS"});
+    EXPECT_TRUE(asignaturas("tipos").empty());
+
+    form->BAnteriorClick();
+    EXPECT_TRUE(tipos.isNull());
+    EXPECT_EQ(estado().Paso, 4);
+    EXPECT_EQ(dialogos->errores.size(), 3u);
+    EXPECT_EQ(asignaturas("tipos"), std::vector<std::string>{"MUS"});
+}
+
+// "&Salir" with the merge failing, answered OK: the program ends without
+// the merge; TIPOS keeps its rows and TIPOS2 the session's, until the next load.
+TEST_F(Ventana, SalirAceptandoPerderLosTiposNoGuardados) {
+    abreDatos("datos");
+    estado().TNCSel = "D1ESO 1";
+    form->MITiposClick();
+    QPointer<QWidget> tipos = form->ventanaPaso();
+    ASSERT_FALSE(tipos.isNull());
+    form->show();
+    {
+        dbase::Cursor t(estado().DirDatos, "tipos2");
+        t.append();
+        t.setInt("N", 1);
+        t.setString("TNC", "D1ESO 1");
+        t.post();
+    }
+    const int fd = ::open(dbase::findFile(estado().DirDatos, "tipos.dbf")->c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    dialogos->respuestas = {true};
+    form->Salir1Click();
+    ::close(fd);
+    EXPECT_EQ(dialogos->errores.size(), 1u);
+    EXPECT_EQ(dialogos->preguntas, std::vector<std::string>{vorazo::kSalirSinGuardarTipos});
+    EXPECT_TRUE(tipos.isNull());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dbase::Cursor(estado().DirDatos, "tipos2", dbase::OpenMode::ReadOnly).recordCount(), 1u);
+    EXPECT_EQ(dbase::Cursor(estado().DirDatos, "tipos", dbase::OpenMode::ReadOnly).recordCount(), 0u);
 }
 
 TEST_F(Ventana, SalvarComoVuelveAEntrarEnElPasoSobreLaCarpetaNueva) {

@@ -30,7 +30,9 @@ public:
     }
 };
 
-class CarpetaTipos : public prueba::CarpetaDatos {
+// A data folder with every table and the selected course MESO1, with rows to
+// write and a reader of rows as short texts.
+class CursoMeso1 : public prueba::CarpetaDatos {
 protected:
     void SetUp() override {
         CarpetaDatos::SetUp();
@@ -89,7 +91,10 @@ protected:
         }
         return r;
     }
+};
 
+class CarpetaTipos : public CursoMeso1 {
+protected:
     DialogosTipos dialogos;
 };
 

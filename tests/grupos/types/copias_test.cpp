@@ -33,6 +33,16 @@ protected:
         c.setInt(campo, valor);
         c.post();
     }
+    // Both courses loaded for MESO1 (the masters as they were then kept),
+    // then a working subtype deleted and a group subtype's count changed.
+    void cargaConDosCambios(LogicaTipos& l, V& tiposAntes, V& tipGrupAntes) {
+        dosCursos();
+        ASSERT_TRUE(l.CargarTiposCurso());
+        tiposAntes = filas("tipos", camposTipos);
+        tipGrupAntes = filas("tipgrup", camposTipGrup);
+        borra("tipos2", 1);
+        edita("tipgrup2", 5, "NALUM", 9);
+    }
     void borra(const std::string& tabla, int n) {
         dbase::Cursor c(dir, tabla);
         c.setTag("N");
@@ -108,6 +118,23 @@ TEST_F(Copias, MaestrasVaciasYNumerosNuevos) {
     EXPECT_EQ(UltimoNTipos, 3);
 }
 
+// Rows that reach a master after the load (a merge, another program) hold
+// numbers too: no new working row takes one of them, whoever numbers it.
+TEST_F(Copias, LosNumerosNuevosNoChocanConLasMaestras) {
+    LogicaTipos l(dir, estado, dialogos);
+    ASSERT_TRUE(l.CargarTiposCurso());
+    ASSERT_EQ(UltimoNTipos, 0);
+    ASSERT_EQ(UltimoNTipGrup, 0);
+    anade("tipos", {subtipo(1, 1, {"X"}, "", false, "AOTRO"), subtipo(10000, 1, {"X"}, "", false, "AOTRO")});
+    anade("tipgrup", {tipgrup(1, 1, "A", {"X"}, {}, {}, "", false, "AOTRO")});
+    EXPECT_EQ(l.SiguienteNTipos(), 2);     // moves and the subtype editor
+    EXPECT_EQ(l.SiguienteNTipGrup(), 2);
+    EXPECT_EQ(l.NuevoNTipos(), 2);         // a row appended through the window's table
+    anade("alum", {alum("a", {"MAT"})});
+    l.ClasificarAlumnos();                 // from 10000 up
+    EXPECT_EQ(filas("tipos2", {"N"}), (V{"10001"}));
+}
+
 TEST_F(Copias, DiezMilFilasNoChocanConLosTiposNuevos) {
     std::vector<Fila> muchas;
     for (int i = 0; i < 10050; ++i) muchas.push_back(subtipo(i + 1, 1, {"X"}, "", false, "AOTRO"));
@@ -147,12 +174,9 @@ TEST_F(Copias, UnaTablaBloqueadaNoDejaNadaAMedias) {
 }
 
 TEST_F(Copias, UnFalloAlEscribirDejaLasMaestrasComoEstaban) {
-    dosCursos();
     LogicaTipos l(dir, estado, dialogos);
-    ASSERT_TRUE(l.CargarTiposCurso());
-    const V tiposAntes = filas("tipos", camposTipos), tipGrupAntes = filas("tipgrup", camposTipGrup);
-    borra("tipos2", 1);
-    edita("tipgrup2", 5, "NALUM", 9);
+    V tiposAntes, tipGrupAntes;
+    ASSERT_NO_FATAL_FAILURE(cargaConDosCambios(l, tiposAntes, tipGrupAntes));
     // The new TIPGRUP cannot be written (as on a full disk): TIPOS, already written, is not swapped in.
     const auto estorbo = dir / "tipgrup_nueva.dbf";
     std::filesystem::create_directories(estorbo / "x");
@@ -170,12 +194,9 @@ TEST_F(Copias, UnFalloAlEscribirDejaLasMaestrasComoEstaban) {
 }
 
 TEST_F(Copias, SiLaSegundaMaestraNoSePuedeSustituirLaPrimeraVuelveAtras) {
-    dosCursos();
     LogicaTipos l(dir, estado, dialogos);
-    ASSERT_TRUE(l.CargarTiposCurso());
-    const V tiposAntes = filas("tipos", camposTipos), tipGrupAntes = filas("tipgrup", camposTipGrup);
-    borra("tipos2", 1);
-    edita("tipgrup2", 5, "NALUM", 9);
+    V tiposAntes, tipGrupAntes;
+    ASSERT_NO_FATAL_FAILURE(cargaConDosCambios(l, tiposAntes, tipGrupAntes));
     {
         // TIPGRUP is open elsewhere in the program while TIPOS has already been swapped.
         dbase::Cursor abierta(dir, "tipgrup", dbase::OpenMode::ReadOnly);

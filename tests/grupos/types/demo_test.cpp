@@ -1,9 +1,5 @@
 // The large course of the demo school, once classified, has something to show.
-#include "carpeta_tipos.h"
-
-#include "comun/carpeta_temporal.h"
-#include "grupos/shell/datos_logica.h"
-#include "tools/demo_escuela.h"
+#include "escuela_demo_tipos.h"
 
 #include <cstdio>
 #include <set>
@@ -11,22 +7,12 @@
 using namespace prueba_tipos;
 
 TEST(DemoTipos, ElCursoGrandeDaVariosTiposConOpcionesBloquesYExcluidos) {
-    prueba::CarpetaTemporal t("vorazo-demo-tipos");
-    const auto vtemp = t.ruta() / "VTEMP", dir = t.ruta() / "escuela_demo";
-    demo::escribeIntercambio(demo::escuelaDemo(), vtemp);
-    demo::preparaDatosDemo(vtemp, dir);
-    prueba::DialogosPrueba dialogosDatos;
-
+    EscuelaDemo escuela("vorazo-demo-tipos");
     // The data step opens it as it is.
-    vorazo::EstadoAsistente estado;
-    estado.DirPrograma = t.ruta();
-    ASSERT_TRUE(vorazo::SeleccionaDatos(estado, dialogosDatos, "escuela_demo"));
-    ASSERT_TRUE(dialogosDatos.avisos.empty());
-    estado.DirDatos = dir;
-    estado.TurnoSel = "M";
-    estado.NivelSel = "ESO";
-    estado.CursoSel = "4";
-    estado.TNCSel = "MESO4";
+    ASSERT_TRUE(escuela.abierta);
+    ASSERT_TRUE(escuela.dialogosDatos.avisos.empty());
+    const auto& dir = escuela.dir;
+    auto& estado = escuela.estado;
     DialogosTipos dialogos;
     LogicaTipos l(dir, estado, dialogos);
     l.Abrir();

@@ -1,11 +1,7 @@
 // The moves on the large course of the demo school: every type into a group,
 // the students follow, the masters receive it, and a group comes back.
-#include "carpeta_tipos.h"
-
-#include "comun/carpeta_temporal.h"
-#include "grupos/shell/datos_logica.h"
+#include "escuela_demo_tipos.h"
 #include "grupos/types/traslados.h"
-#include "tools/demo_escuela.h"
 
 #include <set>
 
@@ -24,19 +20,10 @@ int suma(const std::filesystem::path& dir, const char* tabla, const dbase::Filte
 }  // namespace
 
 TEST(DemoTraslados, CadaTipoAUnGrupoYUnGrupoDeVuelta) {
-    prueba::CarpetaTemporal t("vorazo-demo-traslados");
-    const auto vtemp = t.ruta() / "VTEMP", dir = t.ruta() / "escuela_demo";
-    demo::escribeIntercambio(demo::escuelaDemo(), vtemp);
-    demo::preparaDatosDemo(vtemp, dir);
-    prueba::DialogosPrueba dialogosDatos;
-    vorazo::EstadoAsistente estado;
-    estado.DirPrograma = t.ruta();
-    ASSERT_TRUE(vorazo::SeleccionaDatos(estado, dialogosDatos, "escuela_demo"));
-    estado.DirDatos = dir;
-    estado.TurnoSel = "M";
-    estado.NivelSel = "ESO";
-    estado.CursoSel = "4";
-    estado.TNCSel = "MESO4";
+    EscuelaDemo escuela("vorazo-demo-traslados");
+    ASSERT_TRUE(escuela.abierta);
+    const auto& dir = escuela.dir;
+    auto& estado = escuela.estado;
     DialogosTipos dialogos;
     auto l = std::make_unique<LogicaTipos>(dir, estado, dialogos);
     l->Abrir();

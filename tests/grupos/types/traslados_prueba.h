@@ -3,9 +3,7 @@
 // them back as short texts.
 #pragma once
 
-#include "grupos/editors/carpeta_prueba.h"
-#include "grupos/shell/dialogos_prueba.h"
-#include "grupos/types/tipos_logica.h"
+#include "carpeta_tipos.h"
 
 #include <memory>
 #include <string>
@@ -16,63 +14,27 @@ namespace prueba_traslados {
 using prueba::Fila;
 using V = std::vector<std::string>;
 
-class CarpetaTraslados : public prueba::CarpetaDatos {
+class CarpetaTraslados : public prueba_tipos::CursoMeso1 {
 protected:
     void SetUp() override {
-        CarpetaDatos::SetUp();
-        estado.TurnoSel = "M";
-        estado.NivelSel = "ESO";
-        estado.CursoSel = "1";
-        estado.TNCSel = "MESO1";
+        CursoMeso1::SetUp();
         vorazo::tipos::UltimoNTipos = 0;
         vorazo::tipos::UltimoNTipGrup = 0;
         logica = std::make_unique<vorazo::tipos::LogicaTipos>(dir, estado, dialogos);
     }
     void TearDown() override {
         logica.reset();
-        CarpetaDatos::TearDown();
+        CursoMeso1::TearDown();
     }
 
-    static Fila subtipo(int n, int nalum, const V& asigs, const std::string& opcion = "", bool repite = false) {
-        Fila f{{"N", n}, {"NALUM", nalum}, {"TNC", std::string("MESO1")}, {"OPCION", opcion}, {"REPITE", repite}};
-        for (std::size_t i = 0; i < asigs.size(); ++i)
-            if (!asigs[i].empty()) f["ASIG" + std::to_string(i + 1)] = asigs[i];
-        return f;
-    }
+    // A group-subtype row without divisions nor connections.
     static Fila tipgrup(int n, int nalum, const std::string& grupo, const V& asigs, const std::string& opcion = "",
                         bool repite = false) {
-        Fila f{{"N", n},          {"NALUM", nalum},   {"TNC", std::string("MESO1")}, {"TNCG", "MESO1" + grupo},
-               {"GRUPO", grupo}, {"OPCION", opcion}, {"REPITE", repite}};
-        for (std::size_t i = 0; i < asigs.size(); ++i)
-            if (!asigs[i].empty()) f["ASIG" + std::to_string(i + 1)] = asigs[i];
-        return f;
+        return CursoMeso1::tipgrup(n, nalum, grupo, asigs, {}, {}, opcion, repite);
     }
-    Fila alum(const std::string& nombre, const V& asigs, const std::string& opcion = "") {
-        Fila f = alumno(nombre, "MESO1", asigs);
-        f["OPCION"] = opcion;
-        return f;
-    }
-
     // Each row of the table in N order as "field|field|..." ("T"/"F" for logicals).
     std::vector<std::string> filas(const std::string& tabla, const V& campos) {
-        dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
-        c.setTag("N");
-        std::vector<std::string> r;
-        for (c.first(); !c.isEmpty() && !c.eof(); c.next()) {
-            std::string s;
-            for (const auto& campo : campos) {
-                if (!s.empty()) s += "|";
-                const auto tipo = c.fields()[static_cast<std::size_t>(c.fieldIndex(campo))].type;
-                if (tipo == dbase::FieldType::Logical)
-                    s += c.getBool(campo) ? "T" : "F";
-                else if (tipo == dbase::FieldType::Numeric)
-                    s += std::to_string(c.getInt(campo));
-                else
-                    s += c.getString(campo);
-            }
-            r.push_back(s);
-        }
-        return r;
+        return CursoMeso1::filas(tabla, campos, "N");
     }
 
     // The sum of NALUM over the course's rows of both working copies.
