@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
@@ -121,8 +122,24 @@ TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& di
     }
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BOKClick(); });
+    ListBox1->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     widgets::TecladoWindows(this);
+}
+
+// A list with nothing highlighted: the first arrow key highlights the line
+// under the focus instead of moving past it, so that with one folder the
+// keyboard alone can choose it, as on the desktop the users know.
+bool TSelecDatosForm::eventFilter(QObject* o, QEvent* e) {
+    if (o == ListBox1 && e->type() == QEvent::KeyPress && ListBox1->selectedItems().isEmpty() && ListBox1->count() > 0) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Down || tecla == Qt::Key_Up) {
+            const int fila = std::max(0, ListBox1->currentRow());
+            ListBox1->setCurrentRow(fila, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TSelecDatosForm::BOKClick() { accept(); }

@@ -10,6 +10,7 @@
 #include "grupos/shell/exportar.h"
 #include "widgets/teclado.h"
 
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -113,6 +114,32 @@ TEST_F(TecladoControla, DialogosDeDatosYExportar) {
     compruebaCasos(&selec, {{'o', nullptr, "OK carries no letter"}}, "Seleccionar datos");
     vorazo::TExportarForm exportar(form.get(), estado, d);
     compruebaCasos(&exportar, {{'e', exportar.BOK, "Exportar"}, {'c', exportar.BCancelar, "Cancelar"}}, "Exportar");
+}
+
+// The folder list with nothing highlighted: the first arrow key highlights
+// the line under the focus (with one folder, the keyboard alone chooses it);
+// the next ones move as usual.
+TEST_F(TecladoControla, ListaDeCarpetasSeEligeConLasFlechas) {
+    for (const char* n : {"curso1", "curso2"}) fs::create_directories(prog.ruta() / n);
+    vorazo::EstadoAsistente estado;
+    prueba_shell::DialogosGuion d;
+    vorazo::TDatosForm datos(form.get(), estado, d);
+    vorazo::TSelecDatosForm selec(&datos, prog.ruta());
+    selec.show();
+    QApplication::setActiveWindow(&selec);
+    selec.ListBox1->setFocus();
+    ASSERT_EQ(selec.ListBox1->count(), 2);
+    ASSERT_TRUE(selec.ListBox1->selectedItems().isEmpty());
+    auto marcada = [&] {
+        const auto m = selec.ListBox1->selectedItems();
+        return m.size() == 1 ? m.front()->text().toStdString() : std::string("(ninguna)");
+    };
+    QTest::keyClick(selec.ListBox1, Qt::Key_Down);
+    EXPECT_EQ(marcada(), "curso1");
+    QTest::keyClick(selec.ListBox1, Qt::Key_Down);
+    EXPECT_EQ(marcada(), "curso2");
+    QTest::keyClick(selec.ListBox1, Qt::Key_Up);
+    EXPECT_EQ(marcada(), "curso1");
 }
 
 // The questions that offer OK and Cancel and show no icon.
