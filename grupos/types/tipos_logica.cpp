@@ -602,8 +602,10 @@ void LogicaTipos::CalcularTipos(const std::optional<std::string>& grupo) {
     CalcularCadenasTipos();
     AsignarGruposAlumnos(true);
     RellenarSGTipos();
-    RellenarSGTipGrup(grupo);
+    // The group's hours are corrected by the connections: they are rebuilt
+    // first, or the grid would count them from the table as it was before.
     CalcularConexiones();
+    RellenarSGTipGrup(grupo);
 }
 
 void LogicaTipos::CambiarCasillas(const Casillas& nuevas, const std::optional<std::string>& grupo) {
@@ -621,8 +623,10 @@ void LogicaTipos::TrasOrganizar(bool huboEjecucion, const std::optional<std::str
     CalcularCadenasTipos();
     AsignarGruposAlumnos(true);
     RellenarSGTipos();
-    RellenarSGTipGrup(grupo);
+    // The group's hours are corrected by the connections: they are rebuilt
+    // first, or the grid would count them from the table as it was before.
     CalcularConexiones();
+    RellenarSGTipGrup(grupo);
 }
 
 bool LogicaTipos::Cerrar() {
