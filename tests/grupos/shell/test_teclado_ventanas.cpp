@@ -4,6 +4,7 @@
 #include "escuela_prueba.h"
 #include "test_shell_comun.h"
 
+#include "grupos/shell/aplicacion.h"
 #include "grupos/shell/controla.h"
 #include "grupos/shell/datos.h"
 #include "grupos/shell/dialogos_qt.h"
@@ -163,6 +164,33 @@ TEST(ImportarDesdeElDialogo, ElTituloNombraLaCarpetaAntesDelAviso) {
     datos.BImportarClick();
     ASSERT_EQ(d.mensajes, std::vector<std::string>{"Proceso terminado"});
     EXPECT_EQ(tituloAlAviso, "Datos [" + (programa / "Curso 2026" / "").string() + "] 1");
+}
+
+TEST(DialogoModal, AlCerrarseDevuelveElTecladoALaVentanaDeDebajo) {
+    // While the dialog was open another window (the toolbar) was activated,
+    // as the window manager does when a message box over the dialog closes.
+    AseguraAplicacion();
+    QWidget debajo, barra;
+    debajo.resize(300, 200);
+    barra.resize(300, 60);
+    barra.show();
+    debajo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&barra));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&debajo));
+    debajo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+    QDialog dialogo(&debajo);
+    bool barraActiva = false;
+    QTimer::singleShot(0, &dialogo, [&] {
+        barra.activateWindow();
+        barraActiva = QTest::qWaitFor([&] { return QApplication::activeWindow() == &barra; }, 2000);
+        dialogo.hide();
+        dialogo.done(QDialog::Rejected);
+    });
+    vorazo::PonEjecutorModal({});
+    EXPECT_EQ(vorazo::EjecutaModal(dialogo), QDialog::Rejected);
+    ASSERT_TRUE(barraActiva);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &debajo; }, 2000));
 }
 
 }  // namespace
