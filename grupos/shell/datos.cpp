@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
@@ -91,6 +92,25 @@ struct CierraConOk {
     ~CierraConOk() { d->accept(); }
 };
 
+// The folder list answers the arrow keys as a Windows list box does: while no
+// folder is chosen, the first arrow key chooses one, also the line that
+// already carries the focus frame (the only line when there is one folder).
+class ListaCarpetas : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool nada = selectedItems().isEmpty();
+        QListWidget::keyPressEvent(e);
+        static const int flechas[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown,
+                                      Qt::Key_PageUp};
+        if (nada && selectedItems().isEmpty() && currentItem() &&
+            std::find(std::begin(flechas), std::end(flechas), e->key()) != std::end(flechas))
+            currentItem()->setSelected(true);
+    }
+};
+
 }  // namespace
 
 TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma) : QDialog(owner) {
@@ -99,7 +119,7 @@ TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& di
     resize(402, 263);
     Draw3D1 = fondo(this, kVerdeDinero);
     Draw3D1->setGeometry(0, 0, 402, 263);
-    ListBox1 = new QListWidget(Draw3D1);
+    ListBox1 = new ListaCarpetas(Draw3D1);
     ListBox1->setGeometry(8, 8, 169, 137);
     QPalette p = ListBox1->palette();
     p.setColor(QPalette::Base, ColorWindows(kAmarilloTexto));

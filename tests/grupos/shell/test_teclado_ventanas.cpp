@@ -11,6 +11,7 @@
 #include "grupos/shell/exportar.h"
 #include "widgets/teclado.h"
 
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -191,6 +192,26 @@ TEST(DialogoModal, AlCerrarseDevuelveElTecladoALaVentanaDeDebajo) {
     EXPECT_EQ(vorazo::EjecutaModal(dialogo), QDialog::Rejected);
     ASSERT_TRUE(barraActiva);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &debajo; }, 2000));
+}
+
+TEST(ElegirCarpeta, LaFlechaMarcaLaPrimeraCarpetaYEnterLaAbre) {
+    // A school with one data folder: the keyboard user reaches the list and
+    // presses Down, as in any list of the system, and then Enter.
+    AseguraAplicacion();
+    Carpeta prog;
+    fs::create_directories(prog.ruta() / "escuela_demo");
+    vorazo::TSelecDatosForm selec(nullptr, prog.ruta());
+    ASSERT_EQ(selec.ListBox1->count(), 1);
+    selec.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selec));
+    selec.ListBox1->setFocus();
+    EXPECT_TRUE(selec.ListBox1->selectedItems().isEmpty());  // nothing chosen before a key
+    QTest::keyClick(selec.ListBox1, Qt::Key_Down);
+    const auto marcadas = selec.ListBox1->selectedItems();
+    ASSERT_EQ(marcadas.size(), 1);
+    EXPECT_EQ(marcadas.front()->text(), QStringLiteral("escuela_demo"));
+    QTest::keyClick(selec.ListBox1, Qt::Key_Return);
+    EXPECT_EQ(selec.result(), QDialog::Accepted);
 }
 
 }  // namespace
