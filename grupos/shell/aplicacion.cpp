@@ -33,7 +33,14 @@ std::function<int(QDialog&)>& ejecutor() {
 
 int EjecutaModal(QDialog& dialogo) {
     if (ejecutor()) return ejecutor()(dialogo);
-    return dialogo.exec();
+    QWidget* debajo = dialogo.parentWidget() ? dialogo.parentWidget()->window() : nullptr;
+    const int r = dialogo.exec();
+    // A message box over the dialog and the dialog itself closing one right
+    // after the other leave the window manager free to activate another
+    // window (the toolbar, which stays on top): the keyboard goes back to the
+    // window the dialog was opened over.
+    if (debajo && debajo->isVisible() && QApplication::activeWindow() != debajo) debajo->activateWindow();
+    return r;
 }
 
 void PonEjecutorModal(std::function<int(QDialog&)> e) { ejecutor() = std::move(e); }

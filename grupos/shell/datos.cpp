@@ -92,6 +92,28 @@ struct CierraConOk {
     ~CierraConOk() { d->accept(); }
 };
 
+// The folder list answers the arrow keys as a Windows list box does: while no
+// folder is chosen, the first arrow key chooses the line that carries the
+// focus frame (the only line when there is one folder) instead of moving past
+// it; after that the keys move as usual.
+class ListaCarpetas : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        static const int flechas[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown,
+                                      Qt::Key_PageUp};
+        const bool flecha = std::find(std::begin(flechas), std::end(flechas), e->key()) != std::end(flechas);
+        if (flecha && selectedItems().isEmpty() && count() > 0) {
+            if (!currentItem()) setCurrentRow(0);
+            currentItem()->setSelected(true);
+            return;
+        }
+        QListWidget::keyPressEvent(e);
+    }
+};
+
 }  // namespace
 
 TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma) : QDialog(owner) {
@@ -100,7 +122,7 @@ TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& di
     resize(402, 263);
     Draw3D1 = fondo(this, kVerdeDinero);
     Draw3D1->setGeometry(0, 0, 402, 263);
-    ListBox1 = new QListWidget(Draw3D1);
+    ListBox1 = new ListaCarpetas(Draw3D1);
     ListBox1->setGeometry(8, 8, 169, 137);
     QPalette p = ListBox1->palette();
     p.setColor(QPalette::Base, ColorWindows(kAmarilloTexto));
@@ -122,24 +144,8 @@ TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& di
     }
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BOKClick(); });
-    ListBox1->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     widgets::TecladoWindows(this);
-}
-
-// A list with nothing highlighted: the first arrow key highlights the line
-// under the focus instead of moving past it, so that with one folder the
-// keyboard alone can choose it, as on the desktop the users know.
-bool TSelecDatosForm::eventFilter(QObject* o, QEvent* e) {
-    if (o == ListBox1 && e->type() == QEvent::KeyPress && ListBox1->selectedItems().isEmpty() && ListBox1->count() > 0) {
-        const int tecla = static_cast<QKeyEvent*>(e)->key();
-        if (tecla == Qt::Key_Down || tecla == Qt::Key_Up) {
-            const int fila = std::max(0, ListBox1->currentRow());
-            ListBox1->setCurrentRow(fila, QItemSelectionModel::ClearAndSelect);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void TSelecDatosForm::BOKClick() { accept(); }

@@ -24,7 +24,6 @@ public:
     // Lists the data folders of the program folder.
     TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma);
     void BOKClick();
-    bool eventFilter(QObject* o, QEvent* e) override;
 
     widgets::PanelGradiente* Draw3D1 = nullptr;
     QListWidget* ListBox1 = nullptr;

@@ -4,6 +4,7 @@
 
 #include "grupos/shell/colores.h"
 #include "grupos/types/traslados.h"
+#include "widgets/colocacion.h"
 #include "widgets/rejilla_datos.h"
 #include "widgets/teclado.h"
 
@@ -101,10 +102,11 @@ inline void ponTexto(QComboBox* combo, const std::string& texto) {
 }
 
 // The outer frame at `r` (when given).
+// The frame is known only once the window manager has framed the dialog,
+// after it is shown: the placement is checked again then.
 inline void coloca(QWidget* w, const QRect& r) {
     if (!r.isValid()) return;
-    const int marco = w->frameGeometry().height() - w->geometry().height();
-    w->setGeometry(r.left(), r.top() + marco, r.width(), std::max(50, r.height() - marco));
+    widgets::ColocaVentana(w, QRect(r.left(), r.top(), r.width(), std::max(80, r.height())));
 }
 
 // The frame both editors share: the panel's parts (the combo box is each

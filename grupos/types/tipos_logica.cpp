@@ -554,8 +554,10 @@ void LogicaTipos::trasNuevasFilas(const std::optional<std::string>& grupo) {
     CalcularCadenasTipos();
     AsignarGruposAlumnos(true);
     RellenarSGTipos();
-    RellenarSGTipGrup(grupo);
+    // The group's hours are corrected by the connections: they are rebuilt
+    // first, or the grid would count them from the table as it was before.
     CalcularConexiones();
+    RellenarSGTipGrup(grupo);
 }
 
 void LogicaTipos::CambiarCasillas(const Casillas& nuevas, const std::optional<std::string>& grupo) {

@@ -132,15 +132,16 @@ public:
     // RellenarSGTipGrup (nothing selected yet), CalcularConexiones.
     void Abrir();
     // "&Calcular Tipos": ClasificarAlumnos, CalcularCadenasTipos,
-    // AsignarGruposAlumnos with clearing, RellenarSGTipos, RellenarSGTipGrup,
-    // CalcularConexiones (all also after Cancel). `grupo`: the group selected
+    // AsignarGruposAlumnos with clearing, RellenarSGTipos, CalcularConexiones,
+    // RellenarSGTipGrup (all also after Cancel). `grupo`: the group selected
     // in the groups view (see RellenarSGTipGrup).
     void CalcularTipos(const std::optional<std::string>& grupo);
     // A check box changed: CalcularCadenasTipos, RellenarSGTipGrup, RellenarSGTipos.
     void CambiarCasillas(const Casillas& nuevas, const std::optional<std::string>& grupo);
     // After the organiser call: when a run took place, CargarTiposCurso,
     // CalcularCadenasTipos, AsignarGruposAlumnos with clearing, RellenarSGTipos,
-    // RellenarSGTipGrup, CalcularConexiones. Without a run nothing is reloaded,
+    // CalcularConexiones, RellenarSGTipGrup (whose hours the rebuilt connections
+    // correct: the reload has emptied CONEX). Without a run nothing is reloaded,
     // so the changes made in step 5 since the load are kept.
     void TrasOrganizar(bool huboEjecucion, const std::optional<std::string>& grupo);
     // Closing (step machine or close box): the lists are freed and the working

@@ -2,6 +2,7 @@
 
 #include "grupos/shell/aplicacion.h"
 #include "grupos/shell/colores.h"
+#include "widgets/cajas.h"
 #include "widgets/panel_gradiente.h"
 #include "widgets/textos.h"
 #include "widgets/vista_informe.h"
@@ -34,6 +35,7 @@ public:
     void mensaje(const std::string& texto) override {
         QMessageBox caja(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(texto),
                          QMessageBox::Ok, padre_);
+        widgets::AnchoParaTitulo(caja);
         caja.exec();
     }
     bool okCancelar(const std::string& texto) override {
@@ -43,6 +45,7 @@ public:
         QPushButton* no = caja.addButton(QString::fromUtf8(widgets::textos::BotonCancelar), QMessageBox::RejectRole);
         caja.setDefaultButton(ok);
         caja.setEscapeButton(no);
+        widgets::AnchoParaTitulo(caja);
         caja.exec();
         return caja.clickedButton() == ok;
     }

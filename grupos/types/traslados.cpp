@@ -420,18 +420,16 @@ bool Traslados::RecalculaAbajo(const std::optional<std::string>& grupo) {
     logica_.CalcularCadenasTipos();
     logica_.AsignarGruposAlumnos(true);
     logica_.RellenarSGTipos();
-    const bool arriba = logica_.RellenarSGTipGrup(grupo);
-    logica_.CalcularConexiones();
-    return arriba;
+    logica_.CalcularConexiones();  // before the grid, whose hours it corrects
+    return logica_.RellenarSGTipGrup(grupo);
 }
 
 bool Traslados::RecalculaArriba(const std::optional<std::string>& grupo) {
     // The display keys ran inside the move, where it made a subtype.
     logica_.AsignarGruposAlumnos(true);
     logica_.RellenarSGTipos();
-    const bool arriba = logica_.RellenarSGTipGrup(grupo);
-    logica_.CalcularConexiones();
-    return arriba;
+    logica_.CalcularConexiones();  // before the grid, whose hours it corrects
+    return logica_.RellenarSGTipGrup(grupo);
 }
 
 // ---- The two editors -------------------------------------------------------------

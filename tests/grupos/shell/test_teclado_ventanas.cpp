@@ -4,6 +4,7 @@
 #include "escuela_prueba.h"
 #include "test_shell_comun.h"
 
+#include "grupos/shell/aplicacion.h"
 #include "grupos/shell/controla.h"
 #include "grupos/shell/datos.h"
 #include "grupos/shell/dialogos_qt.h"
@@ -190,6 +191,53 @@ TEST(ImportarDesdeElDialogo, ElTituloNombraLaCarpetaAntesDelAviso) {
     datos.BImportarClick();
     ASSERT_EQ(d.mensajes, std::vector<std::string>{"Proceso terminado"});
     EXPECT_EQ(tituloAlAviso, "Datos [" + (programa / "Curso 2026" / "").string() + "] 1");
+}
+
+TEST(DialogoModal, AlCerrarseDevuelveElTecladoALaVentanaDeDebajo) {
+    // While the dialog was open another window (the toolbar) was activated,
+    // as the window manager does when a message box over the dialog closes.
+    AseguraAplicacion();
+    QWidget debajo, barra;
+    debajo.resize(300, 200);
+    barra.resize(300, 60);
+    barra.show();
+    debajo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&barra));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&debajo));
+    debajo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+    QDialog dialogo(&debajo);
+    bool barraActiva = false;
+    QTimer::singleShot(0, &dialogo, [&] {
+        barra.activateWindow();
+        barraActiva = QTest::qWaitFor([&] { return QApplication::activeWindow() == &barra; }, 2000);
+        dialogo.hide();
+        dialogo.done(QDialog::Rejected);
+    });
+    vorazo::PonEjecutorModal({});
+    EXPECT_EQ(vorazo::EjecutaModal(dialogo), QDialog::Rejected);
+    ASSERT_TRUE(barraActiva);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &debajo; }, 2000));
+}
+
+TEST(ElegirCarpeta, LaFlechaMarcaLaPrimeraCarpetaYEnterLaAbre) {
+    // A school with one data folder: the keyboard user reaches the list and
+    // presses Down, as in any list of the system, and then Enter.
+    AseguraAplicacion();
+    Carpeta prog;
+    fs::create_directories(prog.ruta() / "escuela_demo");
+    vorazo::TSelecDatosForm selec(nullptr, prog.ruta());
+    ASSERT_EQ(selec.ListBox1->count(), 1);
+    selec.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selec));
+    selec.ListBox1->setFocus();
+    EXPECT_TRUE(selec.ListBox1->selectedItems().isEmpty());  // nothing chosen before a key
+    QTest::keyClick(selec.ListBox1, Qt::Key_Down);
+    const auto marcadas = selec.ListBox1->selectedItems();
+    ASSERT_EQ(marcadas.size(), 1);
+    EXPECT_EQ(marcadas.front()->text(), QStringLiteral("escuela_demo"));
+    QTest::keyClick(selec.ListBox1, Qt::Key_Return);
+    EXPECT_EQ(selec.result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -84,6 +84,20 @@ TEST_F(Resumen, SGTipGrupHorasConLaConexionContadaUnaVez) {
     EXPECT_EQ(l.CeldasSGTipGrup[2], (V{"", "", ""}));
 }
 
+TEST_F(Resumen, HorasDelGrupoTrasRecargarTrasElOrganizador) {
+    // The reload after a run empties CONEX: the group's hours must still be
+    // corrected by the connections the rows hold (A 3 h and B 4 h share
+    // connection 1: 4 hours, not 7).
+    anade("alum", {alum("a", {"A", "B"}), alum("b", {"Z"})});
+    anade("asigcur", {asigcur("A", true, 1, 3), asigcur("B", true, 1, 4)});
+    for (const char* tabla : {"tipgrup", "tipgrup2"})
+        anade(tabla, {tipgrup(1, 2, "G", {"A", "B"}, {"a", "b"}, {"1", "1"})});
+    LogicaTipos l(dir, estado, dialogos);
+    l.TrasOrganizar(true, std::string("G"));
+    ASSERT_EQ(filas("conex", {"ASIGDIV"}), (V{"A   .a", "B   .b"}));
+    EXPECT_EQ(l.CeldasSGTipGrup[1], (V{"Total", "2", "4"}));
+}
+
 TEST_F(Resumen, MasDeNoventaYOchoFilasSeMuestranTodas) {
     std::vector<Fila> alumnos;
     V todas;

@@ -3,7 +3,11 @@
 #include "grupos/types/trasladar.h"
 #include "comun/aplicacion_prueba.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -143,6 +147,34 @@ TEST_F(DialogoTraslado, CerrarLaVentanaEsCancelar) {
     });
     EXPECT_FALSE(sigueAbierto);
     EXPECT_FALSE(r);
+}
+
+// The dialog's own message boxes (no test answers in their place) are as
+// wide as their caption needs beside the title bar's buttons.
+TEST_F(DialogoTraslado, SusAvisosTanAnchosComoSuTitulo) {
+    const QString nombre = QApplication::applicationName();
+    QApplication::setApplicationName(QStringLiteral("Organizador de grupos"));  // the program's own title
+    std::vector<std::pair<int, int>> anchos;  // box width, caption width
+    auto responde = [&] {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caja) return;
+        QFont negrita = caja->font();
+        negrita.setBold(true);
+        anchos.emplace_back(caja->width(), QFontMetrics(negrita).horizontalAdvance(caja->windowTitle()));
+        caja->reject();
+    };
+    for (const auto& [modo, numero] : {std::pair{2, "9"}, std::pair{1, "1"}}) {  // wrong number; no group
+        vorazo::TTrasladarForm f(nullptr);
+        f.Tag = modo;
+        f.SENumero->setValue(3);
+        f.show();
+        f.SENumero->ponTexto(QString::fromLatin1(numero));
+        QTimer::singleShot(0, responde);
+        f.BOKClick();
+    }
+    QApplication::setApplicationName(nombre);
+    ASSERT_EQ(anchos.size(), 2u);
+    for (const auto& [caja, titulo] : anchos) EXPECT_GE(caja, titulo + 100) << caja << " " << titulo;
 }
 
 // A code the tables cannot store as typed is refused and the dialog stays

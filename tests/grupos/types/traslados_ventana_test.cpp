@@ -9,6 +9,7 @@
 #include "grupos/types/trasladar.h"
 #include "comun/aplicacion_prueba.h"
 #include "widgets/rejilla_datos.h"
+#include "widgets/colocacion.h"
 #include "widgets/vista_informe.h"
 
 #include <QComboBox>
@@ -144,6 +145,38 @@ TEST_F(VentanaTraslados, LosDosEditoresDesdeSusBotones) {
     EXPECT_EQ(descripcion, "SubTp: Op:  Rep:NO--FRA");
     EXPECT_EQ(filas("tipos2", {"N", "NALUM"}), V({"1|2", "2|5"}));
     EXPECT_TRUE(todoPlegado(w->ODBRVTipGrup));
+}
+
+TEST_F(VentanaTraslados, LosEditoresSeColocanPorSuMarcoSobreLaVentana) {
+    // The window manager frames a dialog only after it is shown: each editor's
+    // whole frame, title bar included, still lands where it belongs.
+    widgets::ColocaVentana(w.get(), QRect(0, 60, 1000, 650));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().topLeft() == QPoint(0, 60); }, 3000));
+    const int marco = w->frameGeometry().height() - w->geometry().height();
+    ASSERT_GT(marco, 0);
+    const int arribaTipos = 60 + marco + w->ODBRVTipos->height();
+    QRect grupos, tipos;
+    vorazo::PonEjecutorModal([&](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QTest::qWaitFor([&] { return d.frameGeometry().top() == 60; }, 2000);
+        grupos = d.frameGeometry();
+        d.close();
+        return d.result();
+    });
+    w->BEditarTipGrup->click();
+    EXPECT_EQ(grupos.topLeft(), QPoint(20, 60));
+
+    vorazo::PonEjecutorModal([&](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QTest::qWaitFor([&] { return d.frameGeometry().top() == arribaTipos; }, 2000);
+        tipos = d.frameGeometry();
+        d.close();
+        return d.result();
+    });
+    w->BEditarTipos->click();
+    EXPECT_EQ(tipos.topLeft(), QPoint(20, arribaTipos));
 }
 
 }  // namespace
