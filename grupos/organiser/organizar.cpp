@@ -369,6 +369,14 @@ void TFormOrganizar::FormClose() {
 
 void TFormOrganizar::BOrganizarTodosClick(QPushButton* sender) {
     if (enMarcha_ || hilo_.joinable()) return;
+    // A numbering that cannot write every group or division of the course
+    // would store codes that read back as no group: nothing starts, and the
+    // user chooses another one.
+    LeeOpciones();
+    if (const std::string aviso = org_.CompruebaNumeracion(); !aviso.empty()) {
+        dialogos_.aviso(aviso);
+        return;
+    }
     BParar->setVisible(true);
     for (auto* b : {BOrganizarTodos, BOrganizarNoCol, BOrganizarActual, BSalir}) b->setVisible(false);
     modo_ = sender->property("Tag").toInt();

@@ -91,6 +91,10 @@ std::string CodigoDeIndice(Alfabeto a, int indice);
 // Code to index: empty text is none (255); otherwise the distance from the
 // alphabet's first character, reduced to a byte.
 uint8_t IndiceDeCodigo(Alfabeto a, std::string_view codigo);
+// How many indices, from 0 on, the alphabet writes as a code that reads back
+// as the same index: 26 for the letters, 9 for the numbers ("0" would be read
+// back as no group).
+int CodigosFieles(Alfabeto a);
 
 // ---------------------------------------------------------------- what the loader gives
 
@@ -246,6 +250,11 @@ class Organizador {
   // Courses the organiser refuses beyond the fixed tables: the text to show,
   // empty when the course can be organised.
   std::string CompruebaDatos() const;
+  // Empty when every group and division of the loaded course can be written
+  // in the chosen numbering and read back as itself; otherwise the message
+  // that asks for another numbering (a run would store codes that lose
+  // students' groups or divisions).
+  std::string CompruebaNumeracion() const;
   // One run in the given mode, finishing as the window's finish display does.
   void Organiza(Modo modo);
   void Parar();  // "&Parar"

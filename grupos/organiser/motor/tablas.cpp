@@ -46,6 +46,16 @@ uint8_t IndiceDeCodigo(Alfabeto a, std::string_view codigo) {
                               static_cast<unsigned char>(Letras(a)[0]));
 }
 
+int CodigosFieles(Alfabeto a) {
+  int n = 0;
+  while (n < static_cast<int>(Letras(a).size())) {
+    const std::string c = CodigoDeIndice(a, n);
+    if (c.empty() || IndiceDeCodigo(a, c) != n) break;
+    ++n;
+  }
+  return n;
+}
+
 Organizador::Organizador(Observador* observador) : observador_(observador ? observador : &nulo_) {}
 
 Organizador::~Organizador() {
@@ -261,6 +271,22 @@ std::string Organizador::CompruebaDatos() const {
         return "Un alumno tiene más de 12 asignaturas optativas de un mismo bloque. Imposible generar.";
     }
   }
+  return {};
+}
+
+std::string Organizador::CompruebaNumeracion() const {
+  if (!TablasPresentes) return {};
+  const int grupos = CodigosFieles(LetrasGrupo), divisiones = CodigosFieles(LetrasDivision);
+  for (int i = 0; i < NCursos; ++i)
+    if (FilasCurso[i].NGrup > grupos)
+      return "El curso tiene " + std::to_string(FilasCurso[i].NGrup) +
+             " grupos y la numeración de grupos elegida sólo puede numerar " + std::to_string(grupos) +
+             ". Elija otra numeración de grupos.";
+  for (int k = 0; k < NAsigCurs; ++k)
+    if (AsigCurs[k].NDiv > divisiones)
+      return "La asignatura " + std::string(AsigCurs[k].Asig, strnlen(AsigCurs[k].Asig, 4)) + " tiene " +
+             std::to_string(AsigCurs[k].NDiv) + " divisiones y la numeración de divisiones elegida sólo puede numerar " +
+             std::to_string(divisiones) + ". Elija otra numeración de divisiones.";
   return {};
 }
 

@@ -175,3 +175,41 @@ TEST(TablasFijas, CursosQueNoSePuedenOrganizar) {
     EXPECT_EQ(o.CompruebaDatos(), caso.texto);
   }
 }
+
+// A numbering that cannot write every group or division of the course as a
+// code that reads back as itself is refused before a run: with "1,2,3 ..." the
+// tenth group would be written "0" (read back as no group), with the letters
+// the 27th as "a" (read back as the 33rd) or as nothing.
+TEST(Alfabetos, NumeracionQueNoCabeSeRechaza) {
+  EXPECT_EQ(CodigosFieles(Alfabeto::Mayus), 26);
+  EXPECT_EQ(CodigosFieles(Alfabeto::Minus), 26);
+  EXPECT_EQ(CodigosFieles(Alfabeto::Numeros), 9);
+  struct Caso {
+    int grupos, divisiones;
+    Alfabeto letrasGrupo, letrasDivision;
+    const char* texto;
+  } casos[] = {
+      {9, 2, Alfabeto::Numeros, Alfabeto::Minus, ""},
+      {10, 2, Alfabeto::Numeros, Alfabeto::Minus,
+       "El curso tiene 10 grupos y la numeración de grupos elegida sólo puede numerar 9. Elija otra numeración de "
+       "grupos."},
+      {10, 2, Alfabeto::Mayus, Alfabeto::Minus, ""},
+      {27, 2, Alfabeto::Mayus, Alfabeto::Minus,
+       "El curso tiene 27 grupos y la numeración de grupos elegida sólo puede numerar 26. Elija otra numeración de "
+       "grupos."},
+      {2, 10, Alfabeto::Mayus, Alfabeto::Numeros,
+       "La asignatura MUS tiene 10 divisiones y la numeración de divisiones elegida sólo puede numerar 9. Elija otra "
+       "numeración de divisiones."},
+      {2, 26, Alfabeto::Mayus, Alfabeto::Minus, ""},
+  };
+  for (const Caso& caso : casos) {
+    Curso c(caso.grupos);
+    c.Optativa("MUS", caso.divisiones, 30, 1, 1, 1);
+    c.Alumnos(3, {"MUS"});
+    Organizador o;
+    ASSERT_TRUE(o.Carga(c.d));
+    o.LetrasGrupo = caso.letrasGrupo;
+    o.LetrasDivision = caso.letrasDivision;
+    EXPECT_EQ(o.CompruebaNumeracion(), caso.texto) << caso.grupos << " " << caso.divisiones;
+  }
+}

@@ -355,6 +355,36 @@ TEST_F(VentanaOrganizar, CerrarSinEjecutarNoEscribeNiRecargaYLaNumeracionQueda) 
     EXPECT_EQ(resultado("tipgrup"), (V{"4|a|MESO1a|DIB.:|LEN.:", "5|a|MESO1a|MUS.:a|LEN.:", "6|a|MESO1a|FR.:a|LEN.:"}));
 }
 
+// Ten groups numbered "1,2,3 ...": the tenth would be written "0", which
+// reads back as no group. The window says so and starts nothing; with the
+// letters the same course runs.
+TEST_F(VentanaOrganizar, UnaNumeracionQueNoAlcanzaNoEmpiezaNada) {
+    {
+        dbase::Cursor c(dir, "cursos");
+        c.setTag("TNC");
+        ASSERT_TRUE(c.findKey(std::string("MESO1")));
+        c.edit();
+        c.setInt("NGRUP", 10);
+        c.post();
+    }
+    TTiposForm& t = abreTipos();
+    const V tipos = filas("tipos", camposTipos), tipGrup = filas("tipgrup", camposTipGrup);
+    conVentana([&](TFormOrganizar& v) {
+        QTest::mouseClick(v.RGGru->item(1), Qt::LeftButton);  // "1,2,3 ..."
+        QTest::mouseClick(v.BOrganizarTodos, Qt::LeftButton);
+        EXPECT_EQ(dialogos.avisos, V{"El curso tiene 10 grupos y la numeración de grupos elegida sólo puede numerar 9. "
+                                     "Elija otra numeración de grupos."});
+        EXPECT_FALSE(v.enMarcha());
+        EXPECT_EQ(botonesVisibles(v), "&Todos &No colocados &Selección &Salir");
+        QTest::mouseClick(v.BSalir, Qt::LeftButton);
+    });
+    QTest::mouseClick(t.BOrgAuto, Qt::LeftButton);
+    ASSERT_EQ(vecesAbierta, 1);
+    EXPECT_EQ(filas("tipos", camposTipos), tipos);
+    EXPECT_EQ(filas("tipgrup", camposTipGrup), tipGrup);
+    vorazo::organizar::NumeracionActual() = {};
+}
+
 namespace {
 
 // Tells the warning box apart from the plain one.
