@@ -53,7 +53,7 @@ struct Cursor::Impl {
     std::string scratch;  // the row being posted
     mutable std::string viewText;  // getView's converted values
     // Each field's place, width and type, packed for the reads by number.
-    struct Slot {
+    struct alignas(16) Slot {  // a power of two: the count of slots needs no division
         int offset;
         int width;
         FieldType type;
@@ -99,23 +99,51 @@ struct Cursor::Impl {
     mutable std::uint32_t seenCur = 0;
     mutable std::uint64_t seenVersion = 0;
     mutable std::uint64_t seenReleases = 0;
-    const char* browsedRecord() const
+    // The remembered row holds no byte above 127: its character fields are
+    // their own UTF-8, with no field to look at one by one.
+    mutable bool seenAscii = false;
+    [[gnu::always_inline]] const char* browsedRecord() const
     {
-        if (seenCur != cur || seenVersion != t->version || seenReleases != t->data.releases() || !seenRecord) {
-            seenRecord = currentRecord();
-            seenCur = cur;
-            seenVersion = t->version;
-            seenReleases = t->data.releases();
-        }
+        if (seenCur != cur || seenVersion != t->version || seenReleases != t->data.releases() || !seenRecord)
+            [[unlikely]]
+            seeRecord();
         return seenRecord;
     }
+    [[gnu::noinline]] void seeRecord() const
+    {
+        seenRecord = currentRecord();
+        seenCur = cur;
+        seenVersion = t->version;
+        seenReleases = t->data.releases();
+        seenAscii = plainAscii(std::string_view(seenRecord, t->recordLength));
+    }
     // A field's bytes by number (checked), the current row found as browsedRecord does.
-    std::string_view slotView(int f) const
+    [[gnu::always_inline]] std::string_view slotView(int f) const
     {
         const Slot& slot = layout[std::size_t(f)];
         const char* p = state == State::Browse ? browsedRecord() + slot.offset : fieldPtr(f);
         return std::string_view(p, std::size_t(slot.width));
     }
+    // A character field's bytes at p without trailing blanks.
+    [[gnu::always_inline]] static std::string_view characterText(const char* p, const Slot& slot)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (slot.width < 8 && slot.offset + slot.width >= 8) {
+                // A short field read as the last bytes of the word that ends
+                // with it (the row holds the bytes before it): its trailing
+                // blanks counted at once, a mark set just before it.
+                std::uint64_t w;
+                std::memcpy(&w, p + slot.width - 8, 8);
+                const std::uint64_t m =
+                    (w & 0xDFDFDFDFDFDFDFDFull) | (std::uint64_t(1) << (8 * (7 - slot.width)));
+                return std::string_view(p, std::size_t(slot.width) - std::size_t(std::countl_zero(m)) / 8);
+            }
+        }
+        return trimRight(std::string_view(p, std::size_t(slot.width)));
+    }
+    // getView's values other than a character field of a plain row while browsing.
+    [[gnu::noinline]] std::string_view viewOf(int field) const;
+
     const char* fieldPtr(int f) const
     {
         if (state != State::Browse && touched[std::size_t(f)])
