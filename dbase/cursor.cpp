@@ -19,8 +19,13 @@ Cursor::Cursor(const std::filesystem::path& dir, std::string_view tableName, Ope
     d->path = d->t->dbfPath;
     d->mode = mode;
     d->touched.assign(d->t->fields.size(), 0);
-    for (std::size_t f = 0; f < d->t->fields.size(); ++f)
-        d->layout.push_back({d->t->offsets[f], d->t->fields[f].width, d->t->fields[f].type});
+    for (std::size_t f = 0; f < d->t->fields.size(); ++f) {
+        const FieldDef& fd = d->t->fields[f];
+        const int offset = d->t->offsets[f];
+        d->layout.push_back({offset, fd.width, fd.type,
+                             fd.type == FieldType::Character && fd.width < 8 && offset + fd.width >= 8});
+    }
+    d->slotCount = d->layout.size();
     try {
         first();
     } catch (...) {
@@ -136,14 +141,13 @@ std::string_view Cursor::getView(int field) const
     // The usual read, a character field of a row of plain bytes while
     // browsing, needs no stack frame nor call: everything else goes out of line.
     const Impl& i = *d;
-    if (std::size_t(field) >= i.layout.size()) [[unlikely]]
+    if (std::size_t(field) >= i.slotCount) [[unlikely]]
         i.noFieldNumber(field);
     const Impl::Slot& slot = i.layout[std::size_t(field)];
-    if (slot.type == FieldType::Character && i.state == State::Browse) [[likely]] {
-        const char* rec = i.browsedRecord();
-        if (i.seenAscii) [[likely]]
-            return i.characterText(rec + slot.offset, slot);
-    }
+    if (slot.type == FieldType::Character && i.state == State::Browse && i.plainRecord && i.seenCur == i.cur &&
+        i.seenStamp == i.rowStamp())
+        [[likely]]
+        return i.characterText(i.plainRecord + slot.offset, slot);
     return i.viewOf(field);
 }
 
@@ -156,7 +160,7 @@ std::string_view Cursor::Impl::viewOf(int field) const
         const std::string_view text = characterText(v.data(), slot);
         // In a row of plain bytes (checked once when the cursor reached it)
         // every field is its own UTF-8.
-        if ((state == State::Browse && seenAscii) || plainAscii(text))
+        if ((state == State::Browse && plainRecord) || plainAscii(text))
             return text;
         viewText = toUtf8(t->codePage, text);
         return viewText;

@@ -57,8 +57,10 @@ struct Cursor::Impl {
         int offset;
         int width;
         FieldType type;
+        bool wordTail;  // a character field under 8 bytes with 8 bytes of the row ending with it
     };
     std::vector<Slot> layout;
+    std::size_t slotCount = 0;  // layout.size()
     bool batching = false;  // inside beginBatch() .. endBatch()
 
     std::uint32_t cur = 0;
@@ -96,16 +98,21 @@ struct Cursor::Impl {
     // cursor nor the table changes: reads of many fields of one row find it
     // without walking to the table's rows each time.
     mutable const char* seenRecord = nullptr;
+    // seenRecord when it holds no byte above 127 (its character fields are
+    // their own UTF-8, with no field to look at one by one), otherwise null.
+    mutable const char* plainRecord = nullptr;
     mutable std::uint32_t seenCur = 0;
-    mutable std::uint64_t seenVersion = 0;
-    mutable std::uint64_t seenReleases = 0;
-    // The remembered row holds no byte above 127: its character fields are
-    // their own UTF-8, with no field to look at one by one.
-    mutable bool seenAscii = false;
+    mutable std::uint64_t seenStamp = 0;
+    // Changes with every change of the table and every chunk of rows let go
+    // of: both counts only grow, so their sum moves when either does.
+    std::uint64_t rowStamp() const { return t->version + t->data.releases(); }
+    [[gnu::always_inline]] bool seenCurrent() const
+    {
+        return seenCur == cur && seenStamp == rowStamp() && seenRecord;
+    }
     [[gnu::always_inline]] const char* browsedRecord() const
     {
-        if (seenCur != cur || seenVersion != t->version || seenReleases != t->data.releases() || !seenRecord)
-            [[unlikely]]
+        if (!seenCurrent()) [[unlikely]]
             seeRecord();
         return seenRecord;
     }
@@ -113,9 +120,8 @@ struct Cursor::Impl {
     {
         seenRecord = currentRecord();
         seenCur = cur;
-        seenVersion = t->version;
-        seenReleases = t->data.releases();
-        seenAscii = plainAscii(std::string_view(seenRecord, t->recordLength));
+        seenStamp = rowStamp();
+        plainRecord = plainAscii(std::string_view(seenRecord, t->recordLength)) ? seenRecord : nullptr;
     }
     // A field's bytes by number (checked), the current row found as browsedRecord does.
     [[gnu::always_inline]] std::string_view slotView(int f) const
@@ -128,7 +134,7 @@ struct Cursor::Impl {
     [[gnu::always_inline]] static std::string_view characterText(const char* p, const Slot& slot)
     {
         if constexpr (std::endian::native == std::endian::little) {
-            if (slot.width < 8 && slot.offset + slot.width >= 8) {
+            if (slot.wordTail) {
                 // A short field read as the last bytes of the word that ends
                 // with it (the row holds the bytes before it): its trailing
                 // blanks counted at once, a mark set just before it.
