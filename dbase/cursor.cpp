@@ -120,16 +120,19 @@ bool Cursor::getBool(std::string_view field) const { return getBool(d->t->requir
 
 bool Cursor::getBool(int field) const
 {
-    const int f = d->requireIndex(field);
-    const FieldDef& fd = d->t->fields[std::size_t(f)];
-    const std::string_view v = d->slotView(f);
-    if (fd.type == FieldType::Logical)
+    const Impl& i = *d;
+    if (std::size_t(field) >= i.slotCount) [[unlikely]]
+        i.noFieldNumber(field);
+    const int f = field;
+    const FieldType type = i.layout[std::size_t(f)].type;
+    const std::string_view v = i.slotView(f);
+    if (type == FieldType::Logical)
         return truthChar(v[0]);
-    if (fd.type == FieldType::Numeric || fd.type == FieldType::Float) {
+    if (type == FieldType::Numeric || type == FieldType::Float) {
         double x = 0;
         return parseNumber(v, x) && x != 0;
     }
-    if (fd.type == FieldType::Memo)
+    if (type == FieldType::Memo)
         return truthText(d->memoText(f));
     return truthText(v);
 }
