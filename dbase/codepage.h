@@ -18,7 +18,17 @@ inline bool plainAscii(std::string_view s)
 {
     const char* p = s.data();
     std::size_t n = s.size();
-    std::uint64_t high = 0;
+    // Long texts (a whole row) four words at a time, each into its own mark.
+    std::uint64_t high = 0, a = 0, b = 0, c = 0;
+    for (; n >= 32; p += 32, n -= 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        high |= w[0];
+        a |= w[1];
+        b |= w[2];
+        c |= w[3];
+    }
+    high |= a | b | c;
     for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);

@@ -19,8 +19,13 @@ Cursor::Cursor(const std::filesystem::path& dir, std::string_view tableName, Ope
     d->path = d->t->dbfPath;
     d->mode = mode;
     d->touched.assign(d->t->fields.size(), 0);
-    for (std::size_t f = 0; f < d->t->fields.size(); ++f)
-        d->layout.push_back({d->t->offsets[f], d->t->fields[f].width, d->t->fields[f].type});
+    for (std::size_t f = 0; f < d->t->fields.size(); ++f) {
+        const FieldDef& fd = d->t->fields[f];
+        const int offset = d->t->offsets[f];
+        d->layout.push_back({offset, fd.width, fd.type,
+                             fd.type == FieldType::Character && fd.width < 8 && offset + fd.width >= 8});
+    }
+    d->slotCount = d->layout.size();
     try {
         first();
     } catch (...) {
@@ -115,16 +120,19 @@ bool Cursor::getBool(std::string_view field) const { return getBool(d->t->requir
 
 bool Cursor::getBool(int field) const
 {
-    const int f = d->requireIndex(field);
-    const FieldDef& fd = d->t->fields[std::size_t(f)];
-    const std::string_view v = d->slotView(f);
-    if (fd.type == FieldType::Logical)
+    const Impl& i = *d;
+    if (std::size_t(field) >= i.slotCount) [[unlikely]]
+        i.noFieldNumber(field);
+    const int f = field;
+    const FieldType type = i.layout[std::size_t(f)].type;
+    const std::string_view v = i.slotView(f);
+    if (type == FieldType::Logical)
         return truthChar(v[0]);
-    if (fd.type == FieldType::Numeric || fd.type == FieldType::Float) {
+    if (type == FieldType::Numeric || type == FieldType::Float) {
         double x = 0;
         return parseNumber(v, x) && x != 0;
     }
-    if (fd.type == FieldType::Memo)
+    if (type == FieldType::Memo)
         return truthText(d->memoText(f));
     return truthText(v);
 }
@@ -133,35 +141,32 @@ std::string_view Cursor::getView(std::string_view field) const { return getView(
 
 std::string_view Cursor::getView(int field) const
 {
+    // The usual read, a character field of a row of plain bytes while
+    // browsing, needs no stack frame nor call: everything else goes out of line.
     const Impl& i = *d;
-    if (std::size_t(field) >= i.layout.size()) [[unlikely]]
+    if (std::size_t(field) >= i.slotCount) [[unlikely]]
         i.noFieldNumber(field);
     const Impl::Slot& slot = i.layout[std::size_t(field)];
-    const std::string_view v = i.slotView(field);
-    const char* p = v.data();
+    if (slot.type == FieldType::Character && i.state == State::Browse && i.plainRecord && i.seenCur == i.cur &&
+        i.seenStamp == i.rowStamp())
+        [[likely]]
+        return i.characterText(i.plainRecord + slot.offset, slot);
+    return i.viewOf(field);
+}
+
+std::string_view Cursor::Impl::viewOf(int field) const
+{
+    const Slot& slot = layout[std::size_t(field)];
+    const std::string_view v = slotView(field);
     switch (slot.type) {
     case FieldType::Character: {
-        std::string_view text;
-        if constexpr (std::endian::native == std::endian::little) {
-            if (slot.width < 8 && slot.offset + slot.width >= 8) {
-                // A short field read as the last bytes of the word that ends
-                // with it (the row holds the bytes before it): its trailing
-                // blanks counted at once, a mark set just before it.
-                std::uint64_t w;
-                std::memcpy(&w, p + slot.width - 8, 8);
-                const std::uint64_t m =
-                    (w & 0xDFDFDFDFDFDFDFDFull) | (std::uint64_t(1) << (8 * (7 - slot.width)));
-                text = std::string_view(p, std::size_t(slot.width) - std::size_t(std::countl_zero(m)) / 8);
-            } else {
-                text = trimRight(v);
-            }
-        } else {
-            text = trimRight(v);
-        }
-        if (plainAscii(text))
+        const std::string_view text = characterText(v.data(), slot);
+        // In a row of plain bytes (checked once when the cursor reached it)
+        // every field is its own UTF-8.
+        if ((state == State::Browse && plainRecord) || plainAscii(text))
             return text;
-        i.viewText = toUtf8(i.t->codePage, text);
-        return i.viewText;
+        viewText = toUtf8(t->codePage, text);
+        return viewText;
     }
     case FieldType::Logical: {
         const char c = v[0];
@@ -171,7 +176,7 @@ std::string_view Cursor::getView(int field) const
             return "F";
         return {};
     }
-    case FieldType::Memo: i.viewText = toUtf8(i.t->codePage, i.memoText(field)); return i.viewText;
+    case FieldType::Memo: viewText = toUtf8(t->codePage, memoText(field)); return viewText;
     default: return trimBlanks(v);
     }
 }

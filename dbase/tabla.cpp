@@ -296,11 +296,13 @@ void TableState::load(OpenMode mode)
         else if (mark != ' ')
             throwDamaged(dbfPath, "la fila " + std::to_string(r) +
                                       " no empieza con una marca de borrado válida; las filas están desplazadas");
-        // Opened for reading, a large table's checked rows past its first
-        // 16 MB are read again when reached: the check holds no more.
-        // Otherwise the tags' keys need them next.
-        if (mode == OpenMode::ReadOnly && (r == count || data.chunkOf(r) != data.chunkOf(r - 1)) &&
-            std::uint64_t(r) * recordLength > (std::uint64_t(16) << 20))
+        // Opened for reading, checked rows are read again when reached: the
+        // check holds one chunk, whose memory the next one reuses. Keeping
+        // them costs more than the second read from the system's cache (a
+        // page fault for every 4 KB, and rows read back from memory rather
+        // than from a chunk still in the processor's cache). Otherwise the
+        // tags' keys need them next.
+        if (mode == OpenMode::ReadOnly && (r == count || data.chunkOf(r) != data.chunkOf(r - 1)))
             data.release(data.chunkOf(r - 1));
     }
 

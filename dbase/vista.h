@@ -53,12 +53,14 @@ struct Cursor::Impl {
     std::string scratch;  // the row being posted
     mutable std::string viewText;  // getView's converted values
     // Each field's place, width and type, packed for the reads by number.
-    struct Slot {
+    struct alignas(16) Slot {  // a power of two: the count of slots needs no division
         int offset;
         int width;
         FieldType type;
+        bool wordTail;  // a character field under 8 bytes with 8 bytes of the row ending with it
     };
     std::vector<Slot> layout;
+    std::size_t slotCount = 0;  // layout.size()
     bool batching = false;  // inside beginBatch() .. endBatch()
 
     std::uint32_t cur = 0;
@@ -96,26 +98,58 @@ struct Cursor::Impl {
     // cursor nor the table changes: reads of many fields of one row find it
     // without walking to the table's rows each time.
     mutable const char* seenRecord = nullptr;
+    // seenRecord when it holds no byte above 127 (its character fields are
+    // their own UTF-8, with no field to look at one by one), otherwise null.
+    mutable const char* plainRecord = nullptr;
     mutable std::uint32_t seenCur = 0;
-    mutable std::uint64_t seenVersion = 0;
-    mutable std::uint64_t seenReleases = 0;
-    const char* browsedRecord() const
+    mutable std::uint64_t seenStamp = 0;
+    // Changes with every change of the table and every chunk of rows let go
+    // of: both counts only grow, so their sum moves when either does.
+    std::uint64_t rowStamp() const { return t->version + t->data.releases(); }
+    [[gnu::always_inline]] bool seenCurrent() const
     {
-        if (seenCur != cur || seenVersion != t->version || seenReleases != t->data.releases() || !seenRecord) {
-            seenRecord = currentRecord();
-            seenCur = cur;
-            seenVersion = t->version;
-            seenReleases = t->data.releases();
-        }
+        return seenCur == cur && seenStamp == rowStamp() && seenRecord;
+    }
+    [[gnu::always_inline]] const char* browsedRecord() const
+    {
+        if (!seenCurrent()) [[unlikely]]
+            seeRecord();
         return seenRecord;
     }
+    [[gnu::noinline]] void seeRecord() const
+    {
+        seenRecord = currentRecord();
+        seenCur = cur;
+        seenStamp = rowStamp();
+        plainRecord = plainAscii(std::string_view(seenRecord, t->recordLength)) ? seenRecord : nullptr;
+    }
     // A field's bytes by number (checked), the current row found as browsedRecord does.
-    std::string_view slotView(int f) const
+    [[gnu::always_inline]] std::string_view slotView(int f) const
     {
         const Slot& slot = layout[std::size_t(f)];
         const char* p = state == State::Browse ? browsedRecord() + slot.offset : fieldPtr(f);
         return std::string_view(p, std::size_t(slot.width));
     }
+    // A character field's bytes at p without trailing blanks.
+    [[gnu::always_inline]] static std::string_view characterText(const char* p, const Slot& slot)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (slot.wordTail) {
+                // A short field read as the last bytes of the word that ends
+                // with it (the row holds the bytes before it): its trailing
+                // blanks counted at once, a mark set just before it.
+                std::uint64_t w;
+                std::memcpy(&w, p + slot.width - 8, 8);
+                const std::uint64_t m =
+                    (w & 0xDFDFDFDFDFDFDFDFull) | (std::uint64_t(1) << (8 * (7 - slot.width)));
+                return std::string_view(p, std::size_t(slot.width) - std::size_t(std::countl_zero(m)) / 8);
+            }
+        }
+        return trimRight(std::string_view(p, std::size_t(slot.width)));
+    }
+    // getView's values other than a character field of a plain row while browsing.
+    [[gnu::noinline]] std::string_view viewOf(int field) const;
+
     const char* fieldPtr(int f) const
     {
         if (state != State::Browse && touched[std::size_t(f)])

@@ -67,4 +67,45 @@ TEST(FieldViews, ViewsAndFieldNumbersGiveTheValuesOfTheNames)
     EXPECT_THROW(c.getInt(-1), dbase::Error);
 }
 
+// A view of a row of plain letters, then the row changed to hold accented
+// letters (through another cursor, or in this cursor's edit buffer): the views
+// give the new text in UTF-8, not the bytes of the file.
+TEST(FieldViews, AViewFollowsTheRowWhenItsTextChanges)
+{
+    TempDir dir;
+    dbase::TableDef def;
+    def.fields = {dbase::charField("C4", 4), dbase::charField("NOMBRE", 12)};
+    dbase::createTable(dir.path(), "cambios", def);
+    dbase::Cursor a(dir.path(), "cambios");
+    a.append();
+    a.setString(0, "ABC");
+    a.setString(1, "PENA");
+    a.post();
+    a.first();
+    ASSERT_EQ(a.getView(1), "PENA");
+    ASSERT_EQ(a.getView(0), "ABC");
+
+    dbase::Cursor b(dir.path(), "cambios");
+    b.first();
+    b.edit();
+    b.setString(0, "ÑU");
+    b.setString(1, "PEÑA");
+    b.post();
+    EXPECT_EQ(a.getView(1), "PEÑA");
+    EXPECT_EQ(a.getView(0), "ÑU");
+
+    b.edit();
+    b.setString(0, "AB");
+    b.setString(1, "ANA");
+    b.post();
+    EXPECT_EQ(a.getView(1), "ANA");
+
+    a.edit();
+    a.setString(1, "MARÍA");
+    EXPECT_EQ(a.getView(1), "MARÍA");
+    EXPECT_EQ(a.getView(0), "AB");
+    a.cancel();
+    EXPECT_EQ(a.getView(1), "ANA");
+}
+
 }  // namespace
