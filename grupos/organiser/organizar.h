@@ -4,7 +4,7 @@
 // last reported, a few times a second, and is never held by the search.
 #pragma once
 
-#include "grupos/organiser/organizar_logica.h"
+#include "grupos/organiser/carga_organizar.h"
 
 #include <QDialog>
 #include <QGroupBox>

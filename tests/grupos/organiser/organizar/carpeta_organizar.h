@@ -4,7 +4,7 @@
 // masters that every write must keep.
 #pragma once
 
-#include "grupos/organiser/organizar_logica.h"
+#include "grupos/organiser/carga_organizar.h"
 #include "grupos/types/carpeta_tipos.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "carpeta_organizar.h"
 
 #include "dbase/dbase.h"
-#include "grupos/organiser/organizar_logica.h"
+#include "grupos/organiser/carga_organizar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grupos/organiser/organizar_logica.h"
+#include "grupos/organiser/carga_organizar.h"
 
 #include "dbase/dbase.h"
 #include "grupos/shell/catalogo.h"
