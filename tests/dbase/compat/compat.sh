@@ -12,15 +12,8 @@ set -u
 WORK=$1 COMPAT=$2 TDBFCHECK=$3 TDBFAPPEND=$4 SAMPLES=$5
 ADDED=200
 
-# cannot_run WHY: the check cannot run (WHY names what is missing).
-cannot_run() {
-  if [ -n "${VORAZO_NO_SKIP:-}" ]; then
-    echo "FALLO: $* (VORAZO_NO_SKIP: toda comprobación debe hacerse)"
-    exit 1
-  fi
-  echo "SKIP: $*"
-  exit 77
-}
+# cannot_run WHY: ends the check, naming what is missing.
+source "$(dirname "${BASH_SOURCE[0]}")/../../comun/no_saltar.sh"
 
 for tool in dbf_dump index_dump iconv timeout diff; do
   command -v "$tool" >/dev/null 2>&1 || cannot_run "falta $tool"

@@ -24,15 +24,8 @@ HARNESSES=("$@")
 [ ${#HARNESSES[@]} -eq 0 ] && HARNESSES=(dbf dbt mdx mdxraw)
 mkdir -p "$OUT/obj" && OUT=$(cd "$OUT" && pwd) || exit 1
 
-# cannot_run WHY: the harnesses cannot run (WHY names what is missing).
-cannot_run() {
-  if [ -n "${VORAZO_NO_SKIP:-}" ]; then
-    echo "FALLO: $* (VORAZO_NO_SKIP: toda comprobación debe hacerse)"
-    exit 1
-  fi
-  echo "SKIP: $*"
-  exit 77
-}
+# cannot_run WHY: ends the check, naming what is missing.
+source "$(dirname "${BASH_SOURCE[0]}")/../../comun/no_saltar.sh"
 
 CXX=${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}
 [ -n "$CXX" ] || cannot_run "falta clang++ (paquete clang)"
