@@ -80,14 +80,7 @@ std::string Cursor::getString(std::string_view field) const
         const std::string_view text = trimRight(v);
         return plainAscii(text) ? std::string(text) : toUtf8(d->t->codePage, text);
     }
-    case FieldType::Logical: {
-        const char c = v[0];
-        if (truthChar(c))
-            return "T";
-        if (c == 'F' || c == 'f' || c == 'N' || c == 'n')
-            return "F";
-        return {};
-    }
+    case FieldType::Logical: return std::string(logicalText(v[0]));
     case FieldType::Memo: return toUtf8(d->t->codePage, d->memoText(f));
     default: return std::string(trimBlanks(v));
     }
@@ -168,14 +161,7 @@ std::string_view Cursor::Impl::viewOf(int field) const
         viewText = toUtf8(t->codePage, text);
         return viewText;
     }
-    case FieldType::Logical: {
-        const char c = v[0];
-        if (truthChar(c))
-            return "T";
-        if (c == 'F' || c == 'f' || c == 'N' || c == 'n')
-            return "F";
-        return {};
-    }
+    case FieldType::Logical: return logicalText(v[0]);
     case FieldType::Memo: viewText = toUtf8(t->codePage, memoText(field)); return viewText;
     default: return trimBlanks(v);
     }

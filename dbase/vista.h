@@ -22,6 +22,12 @@ inline std::string numberText(double v)
 }
 
 inline bool truthChar(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+// A logical field's byte as text: "T", "F", or empty when it is unset.
+inline std::string_view logicalText(char c) {
+    if (truthChar(c)) return "T";
+    if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return "F";
+    return {};
+}
 
 inline bool truthText(std::string_view s)
 {
