@@ -467,11 +467,12 @@ int main(int argc, char** argv) {
     std::printf("  un post con etiqueta activa crece menos de 5 veces con 10 veces las filas (%.2fx; en tiempo lineal, 10): "
                 "%s\n",
                 post, verdict(post < 5));
-    // What the opening read beyond the index file came from the .dbf: its header, no rows.
-    const double rowsRead = std::max(0.0, b.openReadMb - b.mdxMb);
-    std::printf("  abrir una tabla cerrada limpiamente no lee sus filas (%.1f MB leídos del .dbf de %.1f MB; el índice, "
-                "%.1f MB, se lee entero): %s\n",
-                rowsRead, b.dbfMb, b.mdxMb, verdict(rowsRead < 1));
+    // The opening reads the .dbf's header and the parts of the index file the
+    // tag it uses needs: all it reads stays under the index file's size, far
+    // below the rows'.
+    std::printf("  abrir una tabla cerrada limpiamente no lee sus filas (%.1f MB leídos en total; el .dbf, %.1f MB; el "
+                "índice, %.1f MB): %s\n",
+                b.openReadMb, b.dbfMb, b.mdxMb, verdict(b.openReadMb < b.mdxMb + 1));
     const double open = b.openMs / s.openMs, openMb = b.openMb / s.openMb;
     std::printf("  abrir crece menos de 3 veces en tiempo y en memoria con 10 veces las filas (%.2fx y %.2fx): %s\n",
                 open, openMb, verdict(open < 3 && openMb < 3));

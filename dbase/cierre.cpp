@@ -124,6 +124,8 @@ void TableState::readCloseMark()
         return;
     markOnDisk = true;
     mdxPath = *found;
+    markSeen.assign(bytes, kMarkSize);
+    mdxSizeSeen = std::uint64_t(ms.st_size);
     if (::fstat(fd, &ds) != 0 || !readOnlyReason.empty() || m.deleted > count)
         return;
     trusted = sameFile(m, markOf(ds, count, m.deleted, std::uint64_t(ms.st_size)));
@@ -149,8 +151,18 @@ void TableState::writeCloseMark()
         markOnDisk = true;
 }
 
+bool TableState::markStillHolds(std::string_view mdxBytes) const
+{
+    return !markSeen.empty() && mdxBytes.size() == mdxSizeSeen && mdxBytes.size() >= kMarkAt + kMarkSize &&
+           mdxBytes.substr(kMarkAt, kMarkSize) == markSeen;
+}
+
 void TableState::clearCloseMark()
 {
+    // Tags not read yet are read while the file is still the one the mark
+    // vouches for: the rows are about to change.
+    for (TagState& tag : tags)
+        loadTag(tag);
     if (!markOnDisk)
         return;
     // Before the rows change: a crash after it then finds no mark and checks.
@@ -169,30 +181,34 @@ void TableState::clearCloseMark()
 // tag is not such.
 bool TableState::trustIndex(mdx::MdxRead& file, std::string_view bytes, std::vector<TagState>& read) const
 {
-    for (std::size_t ti = 0; ti < file.tags.size(); ++ti) {
-        mdx::TagRead& t = file.tags[ti];
-        TagState& tag = read[ti];
-        if (!tag.expr || tag.expr->type() != t.info.type || tag.expr->keyLength() != t.info.keyLength ||
-            t.records.size() != count || t.keyOffsets.size() != count)
+    for (std::size_t ti = 0; ti < file.tags.size(); ++ti)
+        if (!trustTag(file.tags[ti], bytes, read[ti]))
             return false;
-        const bool copy = lock == Lock::Exclusive;
-        const std::size_t len = std::size_t(tag.info.keyLength);
+    return true;
+}
+
+bool TableState::trustTag(mdx::TagRead& t, std::string_view bytes, TagState& tag) const
+{
+    if (!tag.expr || tag.expr->type() != t.info.type || tag.expr->keyLength() != t.info.keyLength ||
+        t.records.size() != count || t.keyOffsets.size() != count)
+        return false;
+    const bool copy = lock == Lock::Exclusive;
+    const std::size_t len = std::size_t(tag.info.keyLength);
+    if (copy)
+        tag.keys.resize(std::size_t(count) * len);
+    std::vector<bool> seen(std::size_t(count) + 1, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t r = t.records[i];
+        const std::size_t at = t.keyOffsets[i];
+        if (r < 1 || r > count || seen[r] || at + len > bytes.size())
+            return false;
+        seen[r] = true;
         if (copy)
-            tag.keys.resize(std::size_t(count) * len);
-        std::vector<bool> seen(std::size_t(count) + 1, false);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t r = t.records[i];
-            const std::size_t at = t.keyOffsets[i];
-            if (r < 1 || r > count || seen[r] || at + len > bytes.size())
-                return false;
-            seen[r] = true;
-            if (copy)
-                std::memcpy(tag.keys.data() + std::size_t(r - 1) * len, bytes.data() + at, len);
-        }
-        tag.order.assign(t.records);
-        tag.stale = false;
-        tag.keysReady = copy;
+            std::memcpy(tag.keys.data() + std::size_t(r - 1) * len, bytes.data() + at, len);
     }
+    tag.order.assign(t.records);
+    tag.stale = false;
+    tag.keysReady = copy;
     return true;
 }
 

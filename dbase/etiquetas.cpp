@@ -119,6 +119,7 @@ std::vector<mdx::KeyField> TableState::keyFields() const
 
 void TableState::ensureKeys(TagState& tag)
 {
+    loadTag(tag);
     if (tag.keysReady)
         return;
     computeKeys(tag);
@@ -134,12 +135,135 @@ void TableState::computeKeys(TagState& tag)
     tag.keysReady = true;
 }
 
+namespace {
+
+// An index file read by parts: room for all of it that takes memory only
+// where a part is read, and the parts read when a parse first reaches them.
+class IndexFileParts {
+public:
+    static constexpr std::size_t kChunk = std::size_t(1) << 17;
+
+    IndexFileParts(const fs::path& file) : file_(file)
+    {
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat sb {};
+        if (fd_ < 0 || ::fstat(fd_, &sb) != 0 || sb.st_size < 0)
+            throw Error("No se puede abrir el índice " + file.string() + ": " + systemErrorText(errno));
+        size_ = std::size_t(sb.st_size);
+        if (size_ > 0) {
+            void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p == MAP_FAILED)
+                throw Error("No se puede leer el índice " + file.string() + ": " + systemErrorText(errno));
+            bytes_ = static_cast<char*>(p);
+        }
+        read_.assign(size_ / kChunk + 1, false);
+    }
+    ~IndexFileParts()
+    {
+        if (bytes_)
+            ::munmap(bytes_, size_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    IndexFileParts(const IndexFileParts&) = delete;
+    IndexFileParts& operator=(const IndexFileParts&) = delete;
+
+    std::string_view bytes() const { return std::string_view(bytes_ ? bytes_ : "", size_); }
+    void need(std::size_t at, std::size_t n)
+    {
+        if (n == 0 || at >= size_)
+            return;
+        const std::size_t last = std::min(at + n, size_) - 1;
+        for (std::size_t c = at / kChunk; c <= last / kChunk; ++c) {
+            if (read_[c])
+                continue;
+            const std::size_t from = c * kChunk;
+            if (!preadAll(fd_, bytes_ + from, std::min(kChunk, size_ - from), from))
+                throw Error("No se puede leer el índice " + file_.string());
+            read_[c] = true;
+        }
+    }
+
+private:
+    fs::path file_;
+    int fd_ = -1;
+    char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    std::vector<bool> read_;
+};
+
+}  // namespace
+
+// On the clean-close mark: every tag's header only, its order left in the
+// file until the tag is first used. False (nothing taken) when a tag is
+// not one the engine keeps as it is.
+bool TableState::takeTagsUnread()
+{
+    std::vector<TagState> read;
+    try {
+        IndexFileParts parts(mdxPath);
+        const mdx::MdxRead file = mdx::parseMdxPart(
+            parts.bytes(), mdxPath.string(), [&](std::size_t at, std::size_t n) { parts.need(at, n); }, -1, 0);
+        if (!markStillHolds(parts.bytes()) || (file.language != 0 && file.language != language))
+            return false;
+        const auto kf = keyFields();
+        read.resize(file.tags.size());
+        for (std::size_t i = 0; i < file.tags.size(); ++i) {
+            TagState& tag = read[i];
+            tag.info = file.tags[i].info;
+            tag.expr = mdx::KeyExpression::parse(tag.info.expression, kf, language);
+            if (!tag.expr || tag.expr->type() != tag.info.type || tag.expr->keyLength() != tag.info.keyLength)
+                return false;
+            preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
+            tag.pending = true;
+            tag.fileTag = int(i);
+            tag.stale = false;
+            tag.keysReady = false;
+        }
+    } catch (const Error&) {
+        return false;  // read whole below, which tells what is wrong
+    }
+    for (TagState& tag : read)
+        tags.push_back(std::move(tag));
+    return true;
+}
+
+void TableState::loadTag(TagState& tag)
+{
+    if (!tag.pending)
+        return;
+    tag.pending = false;
+    bool taken = false;
+    try {
+        IndexFileParts parts(mdxPath);
+        mdx::MdxRead file = mdx::parseMdxPart(
+            parts.bytes(), mdxPath.string(), [&](std::size_t at, std::size_t n) { parts.need(at, n); }, tag.fileTag,
+            count);
+        taken = markStillHolds(parts.bytes()) && std::size_t(tag.fileTag) < file.tags.size() &&
+                file.tags[std::size_t(tag.fileTag)].info.expression == tag.info.expression &&
+                trustTag(file.tags[std::size_t(tag.fileTag)], parts.bytes(), tag);
+    } catch (const Error&) {
+        taken = false;
+    }
+    if (!taken) {
+        // The file is no longer the one the mark vouched for: the order
+        // comes from the rows, and the index file is written again.
+        tag.order.clear();
+        tag.keys.clear();
+        tag.keysReady = false;
+        tag.stale = true;
+        mdxDirty = true;
+    }
+}
+
 void TableState::loadIndex()
 {
     const auto found = findFile(dbfPath.parent_path(), dbfPath.stem().string() + ".mdx");
     if (!found)
         return;  // the tags are unknown without the file: open without them
     mdxPath = *found;
+    if (trusted && takeTagsUnread())
+        return;
     // One read of the whole file, then the index module parses it.
     ByteBuffer bytes;
     {
@@ -186,7 +310,10 @@ void TableState::loadIndex()
         preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
         computed.push_back(&tag);
     }
-    if (trusted && trustIndex(file, std::string_view(bytes.data(), bytes.size()), read)) {
+    // The mark was read at open; the file read now must still be the one it
+    // was in, or it is checked against the rows like any other.
+    if (trusted && markStillHolds(std::string_view(bytes.data(), bytes.size())) &&
+        trustIndex(file, std::string_view(bytes.data(), bytes.size()), read)) {
         for (TagState& tag : read)
             tags.push_back(std::move(tag));
         return;
@@ -289,6 +416,7 @@ void TableState::loadIndex()
 
 void TableState::ensureSorted(TagState& tag)
 {
+    loadTag(tag);
     if (!tag.stale)
         return;
     if (tag.expr)

@@ -161,9 +161,9 @@ bool isIdentifier(std::string_view s)
 class TreeReader {
 public:
     TreeReader(std::string_view bytes, int blockSize, const std::string& file, TagRead& tag, int itemLength,
-               int maxKeys, bool flat)
+               int maxKeys, bool flat, const NeedBytes* need)
         : bytes_(bytes), blockSize_(blockSize), file_(file), tag_(tag), item_(itemLength), maxKeys_(maxKeys),
-          flat_(flat)
+          flat_(flat), need_(need)
     {
     }
 
@@ -181,6 +181,8 @@ public:
             throw Error(damaged(file_, "la página " + std::to_string(page) + " aparece dos veces en la etiqueta " +
                                            name));
         const std::size_t at = std::size_t(page) * kPage;
+        if (need_)
+            (*need_)(at, std::size_t(blockSize_));
         const std::uint32_t n = get32(bytes_, at);
         if (n > std::uint32_t(maxKeys_))
             throw Error(damaged(file_, "un nodo de la etiqueta " + name + " dice tener " + std::to_string(n) +
@@ -214,6 +216,7 @@ private:
     int item_;
     int maxKeys_;
     bool flat_;
+    const NeedBytes* need_;
     std::vector<char> visited_;  // by page number (pages lie within the bytes)
 };
 
@@ -550,10 +553,14 @@ std::string KeyExpression::key(const char* record) const
 
 namespace {
 
-MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat, std::size_t expectedKeys)
+// only < -1: every tag's tree is walked.
+MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat, std::size_t expectedKeys,
+                     const NeedBytes* need = nullptr, int only = -2)
 {
     if (bytes.size() < std::size_t(kHeaderPages * kPage))
         throw Error(damaged(file, "es demasiado corto"));
+    if (need)
+        (*need)(0, std::size_t(kHeaderPages * kPage));
     MdxRead out;
     out.language = std::uint8_t(bytes[31]);
     const int pagesPerBlock = get16(bytes, 20);
@@ -578,6 +585,8 @@ MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat,
         if (headerPage < kHeaderPages || std::uint64_t(headerPage) * kPage + kPage > bytes.size())
             throw Error(damaged(file, "la cabecera de la etiqueta " + name + " está fuera del archivo"));
         const std::size_t h = std::size_t(headerPage) * kPage;
+        if (need)
+            (*need)(h, std::size_t(kPage));
         const std::uint32_t root = get32(bytes, h);
         tag.info.descending = (std::uint8_t(bytes[h + 8]) & 0x08) != 0;
         const char type = bytes[h + 9];
@@ -592,13 +601,15 @@ MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat,
             throw Error(damaged(file, "la etiqueta " + name + " tiene medidas de clave no válidas"));
         const std::string_view expr = bytes.substr(h + 24, 220);
         tag.info.expression = std::string(expr.substr(0, std::min(expr.find('\0'), expr.size())));
-        if (flat) {
+        const bool walked = only < -1 || only == t;
+        if (flat && walked) {
             tag.records.reserve(expectedKeys);
             tag.keyOffsets.reserve(expectedKeys);
             prefault(reinterpret_cast<char*>(tag.records.data()), expectedKeys * sizeof(std::uint32_t));
             prefault(reinterpret_cast<char*>(tag.keyOffsets.data()), expectedKeys * sizeof(std::size_t));
         }
-        TreeReader(bytes, blockSize, file, tag, item, maxKeys, flat).walk(root, 0);
+        if (walked)
+            TreeReader(bytes, blockSize, file, tag, item, maxKeys, flat, need).walk(root, 0);
         out.tags.push_back(std::move(tag));
     }
     return out;
@@ -611,6 +622,12 @@ MdxRead parseMdx(std::string_view bytes, const std::string& file) { return parse
 MdxRead parseMdxFlat(std::string_view bytes, const std::string& file, std::size_t expectedKeys)
 {
     return parseMdxWith(bytes, file, true, expectedKeys);
+}
+
+MdxRead parseMdxPart(std::string_view bytes, const std::string& file, const NeedBytes& need, int only,
+                     std::size_t expectedKeys)
+{
+    return parseMdxWith(bytes, file, true, expectedKeys, &need, only < 0 ? -1 : only);
 }
 
 MdxRead readMdx(const std::filesystem::path& file)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,13 @@ MdxRead parseMdx(std::string_view bytes, const std::string& fileNameForMessages)
 // The same without copying the keys: they stay in `bytes` (see keyOffsets).
 // Room for expectedKeys entries per tag is made at once (the table's rows).
 MdxRead parseMdxFlat(std::string_view bytes, const std::string& fileNameForMessages, std::size_t expectedKeys = 0);
+// parseMdxFlat over a file brought into `bytes` by parts: need(at, n) is
+// called before bytes [at, at + n) are looked at (it throws dbase::Error
+// when they cannot be read). Every tag's header is read; only tag `only`'s
+// tree is walked (-1: none), the others come back without entries.
+using NeedBytes = std::function<void(std::size_t at, std::size_t n)>;
+MdxRead parseMdxPart(std::string_view bytes, const std::string& fileNameForMessages, const NeedBytes& need, int only,
+                     std::size_t expectedKeys);
 
 // A tag to write: entries already sorted in tag order (descending tags
 // largest first; equal keys in ascending record order).

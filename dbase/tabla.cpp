@@ -90,7 +90,7 @@ std::shared_ptr<TableState> TableState::acquire(const fs::path& dir, std::string
         }
         st->upgradeLock(forCursor ? mode : OpenMode::Shared);
         if (!forCursor || mode != OpenMode::ReadOnly)
-            st->ensureIndex();  // before anything is written
+            st->ensureTagsForWriting();  // before anything is written
     } else {
         st = std::make_shared<TableState>();
         st->dir = dir;
@@ -309,7 +309,15 @@ void TableState::load(OpenMode mode)
     if (hasMemoFields || (versionByte & 0x80))
         openMemo();
     if (mode != OpenMode::ReadOnly)
-        ensureIndex();
+        ensureTagsForWriting();
+}
+
+void TableState::ensureTagsForWriting()
+{
+    ensureIndex();
+    // The first write needs every tag: read now rather than in that write.
+    for (TagState& tag : tags)
+        loadTag(tag);
 }
 
 void TableState::ensureIndex()

@@ -287,6 +287,10 @@ struct TagState {
     std::uint64_t previousVersion = 0;
     std::vector<std::uint32_t> rank;          // unsupported tags only: position of each record in the file's order
     bool stale = true;                        // order must be re-sorted before use
+    // Taken unread on the clean-close mark: order (and keys, for writing)
+    // come from the index file's tag fileTag when first needed.
+    bool pending = false;
+    int fileTag = -1;
     int users = 0;                            // cursors with this tag active
 
     std::string_view keyOf(std::uint32_t r) const
@@ -391,7 +395,16 @@ public:
     void writeCloseMark();
     void clearCloseMark();
     bool trustIndex(mdx::MdxRead& file, std::string_view bytes, std::vector<TagState>& read) const;
+    bool trustTag(mdx::TagRead& t, std::string_view bytes, TagState& tag) const;
+    // The mark as read at open, and the index file's size then: a tag read
+    // later is taken only from that very file.
+    std::string markSeen;
+    std::uint64_t mdxSizeSeen = 0;
+    bool markStillHolds(std::string_view mdxBytes) const;
+    bool takeTagsUnread();
+    void loadTag(TagState& tag);
     void ensureIndex();
+    void ensureTagsForWriting();  // the index, every tag read: a table opened for writing
 
     // Changes, for the cursors' views and the listeners.
     std::uint64_t version = 1;

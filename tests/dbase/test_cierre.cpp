@@ -2,11 +2,13 @@
 // rows being read and checked; a change after that close, by this engine
 // (even one cut short by a crash) or by another program, is caught.
 #include "dbase/dbase.h"
+#include "dbase/mdx.h"
 #include "tests/dbase/util_tablas.h"
 #include "tests/dbase/util_tmp.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +96,75 @@ TEST(CloseMark, APostCutShortByACrashLeavesTheIndexToBeChecked)
     dbase::Cursor c(dir.path(), "alum", dbase::OpenMode::ReadOnly);
     c.setTag("N");
     EXPECT_EQ(dbtest::walk(c), (std::vector<std::uint32_t>{2, 3, 1}));
+}
+
+// Opened for reading on the mark, a table reads a tag's order when the tag is
+// first used; a cursor that writes, opened meanwhile, has the others read
+// first, and every tag in the index file then matches the rows.
+TEST(CloseMark, TagsReadWhenFirstUsedStayRightThroughAWrite)
+{
+    TempDir dir;
+    threeRows(dir);
+    ASSERT_EQ(markOf(dir), "VZC1");
+    {
+        dbase::Cursor r(dir.path(), "alum", dbase::OpenMode::ReadOnly);
+        r.setTag("NOMBRE");
+        EXPECT_EQ(dbtest::walk(r), (std::vector<std::uint32_t>{1, 3, 2}));
+        dbase::Cursor w(dir.path(), "alum");
+        w.first();
+        ASSERT_EQ(w.recNo(), 1u);
+        w.edit();
+        w.setInt("N", 9);
+        w.setDouble("NOTA", 8);
+        w.post();
+        w.setTag("NOTAD");
+        EXPECT_EQ(dbtest::walk(w), (std::vector<std::uint32_t>{1, 3, 2}));
+        r.setTag("N");
+        EXPECT_EQ(dbtest::walk(r), (std::vector<std::uint32_t>{2, 3, 1}));
+    }
+    const auto tags = dbase::mdx::readMdx(dir / "ALUM.MDX").tags;
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[0].records, (std::vector<std::uint32_t>{2, 3, 1}));  // N: 2, 3, 9
+    EXPECT_EQ(tags[1].records, (std::vector<std::uint32_t>{1, 3, 2}));  // NOMBRE
+    EXPECT_EQ(tags[2].records, (std::vector<std::uint32_t>{1, 3, 2}));  // NOTAD: 8, 7, 6
+}
+
+// The index file is replaced by an older one of its own (another program
+// putting back a copy) after a table opened on the mark and before its tag
+// is used, first or after another tag: the old order is not taken, the rows
+// give it.
+TEST(CloseMark, AnIndexFileReplacedBeforeATagIsReadIsNotTaken)
+{
+    for (const bool otherTagFirst : {false, true}) {
+        SCOPED_TRACE(otherTagFirst ? "after NOMBRE" : "first tag");
+        TempDir dir;
+        threeRows(dir);
+        const std::string old = dbtest::readFile(dir / "ALUM.MDX");
+        ASSERT_EQ(old.substr(48, 4), "VZC1");
+        {
+            dbase::Cursor c(dir.path(), "alum");
+            c.first();
+            c.edit();
+            c.setInt("N", 9);
+            c.post();
+        }
+        ASSERT_EQ(markOf(dir), "VZC1");
+        dbase::Cursor c(dir.path(), "alum", dbase::OpenMode::ReadOnly);
+        if (otherTagFirst) {
+            c.setTag("NOMBRE");
+            EXPECT_EQ(dbtest::walk(c), (std::vector<std::uint32_t>{1, 3, 2}));
+        }
+        {
+            std::FILE* f = std::fopen((dir / "ALUM.MDX").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fwrite(old.data(), 1, old.size(), f), old.size());
+            std::fclose(f);
+        }
+        c.setTag("N");
+        EXPECT_EQ(dbtest::walk(c), (std::vector<std::uint32_t>{2, 3, 1}));
+        EXPECT_TRUE(c.findKey(9.0));
+        EXPECT_EQ(c.recNo(), 1u);
+    }
 }
 
 // A table of many 64 KB chunks, opened on its mark with none of its rows
