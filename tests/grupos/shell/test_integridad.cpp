@@ -202,22 +202,17 @@ TEST(Integridad, TablaEnUsoPorOtroProgramaParaSinCambiarNada) {
         bool sinIndice;           // its .mdx lost beforehand (the opening would rebuild it)
         std::function<void(Escuela&)> accion;
     };
+    // Opening the folder "Existente" as the data dialog does.
+    const auto abrir = [](Escuela& e) {
+        vorazo::EstadoAsistente estado;
+        estado.DirPrograma = e.programa;
+        DialogosGuion d;
+        vorazo::SeleccionaDatos(estado, d, "Existente");
+    };
     const std::vector<Caso> casos = {
         {"importar", "ALUM", false, [](Escuela& e) { vorazo::ImportaCarpeta(e.vtemp, e.existente); }},
-        {"abrir: tabla de trabajo", "TIPOS2", false,
-         [](Escuela& e) {
-             vorazo::EstadoAsistente estado;
-             estado.DirPrograma = e.programa;
-             DialogosGuion d;
-             vorazo::SeleccionaDatos(estado, d, "Existente");
-         }},
-        {"abrir: tabla sin índice", "PROF", true,
-         [](Escuela& e) {
-             vorazo::EstadoAsistente estado;
-             estado.DirPrograma = e.programa;
-             DialogosGuion d;
-             vorazo::SeleccionaDatos(estado, d, "Existente");
-         }},
+        {"abrir: tabla de trabajo", "TIPOS2", false, abrir},
+        {"abrir: tabla sin índice", "PROF", true, abrir},
         {"salvar como", "CURSOS", false,
          [](Escuela& e) {
              const fs::path origen = e.programa / "Origen";
