@@ -95,6 +95,11 @@ void emptyTable(const std::filesystem::path& dir, std::string_view tableName);
 // The table must not be open in this process.
 void renameTable(const std::filesystem::path& dir, std::string_view from, std::string_view to);
 
+// The same over an existing table `to`, whose files `from`'s take the place
+// of; the .dbf is replaced in one rename, so that after a crash `to` holds
+// either its old rows or the new ones. Neither table may be open.
+void replaceTable(const std::filesystem::path& dir, std::string_view from, std::string_view to);
+
 // Deletes the table's files that exist. The table must not be open.
 void deleteTable(const std::filesystem::path& dir, std::string_view tableName);
 

@@ -291,7 +291,12 @@ void emptyTable(const fs::path& dir, std::string_view tableName)
     st->notify();
 }
 
-void renameTable(const fs::path& dir, std::string_view from, std::string_view to)
+namespace {
+
+// Moves table `from` to the name `to`. The .dbf moves last, in one rename: a
+// failure or a crash before it leaves `from` whole (and `to` as it was, when
+// it is being replaced); the old index file goes only after it.
+void moveTable(const fs::path& dir, std::string_view from, std::string_view to, bool replace)
 {
     const std::string fromBase = stripDbfExtension(from);
     const std::string toBase = stripDbfExtension(to);
@@ -302,13 +307,31 @@ void renameTable(const fs::path& dir, std::string_view from, std::string_view to
     if (!dbf)
         throw Error("No se encuentra la tabla " + upperAscii(fromBase) + " en " + dirText(dir));
     const bool same = sameIgnoringCase(fromBase, toBase);
-    if (!same && findFile(dir, toBase + ".dbf"))
+    if (same && replace)
+        throw Error("No se puede sustituir la tabla " + toUpper + " por sí misma");
+    const auto oldDbf = same ? std::nullopt : findFile(dir, toBase + ".dbf");
+    if (oldDbf && !replace)
         throw Error("Ya existe la tabla " + toUpper + " en " + dirText(dir));
     FileLock lock(*dbf, upperAscii(fromBase));
+    std::optional<FileLock> oldLock;
+    if (oldDbf)
+        oldLock.emplace(*oldDbf, toUpper);
 
     const auto dbt = findFile(dir, fromBase + ".dbt");
     const auto mdxFile = findFile(dir, fromBase + ".mdx");
-    if (!same) {
+    // The files take the names the table being replaced has, so that no two
+    // files of one table differ only in case; otherwise upper-case names.
+    auto targetOf = [&](const char* extension, const char* upperExtension) {
+        if (!same) {
+            if (const auto existing = findFile(dir, toBase + extension))
+                return *existing;
+        }
+        return dir / (toUpper + upperExtension);
+    };
+    const fs::path dbfTarget = targetOf(".dbf", ".DBF");
+    const fs::path mdxTarget = targetOf(".mdx", ".MDX");
+    const fs::path dbtTarget = targetOf(".dbt", ".DBT");
+    if (!same && !oldDbf) {
         // Leftovers of a table of the new name without its .dbf would be taken for its files.
         removeAll(dir, toBase + ".mdx");
         removeAll(dir, toBase + ".dbt");
@@ -319,6 +342,7 @@ void renameTable(const fs::path& dir, std::string_view from, std::string_view to
         if (ec)
             throw Error("No se puede cambiar el nombre del fichero " + a.string() + ": " + systemErrorText(ec));
     };
+    bool indexRewritten = false;
     if (mdxFile) {
         // The index records the table's name: write it again under the new one.
         std::optional<mdx::MdxRead> read;
@@ -327,7 +351,6 @@ void renameTable(const fs::path& dir, std::string_view from, std::string_view to
         } catch (const Error&) {
             read.reset();  // a damaged index is moved as it is; opening the table reports it
         }
-        const fs::path target = dir / (toUpper + ".MDX");
         if (read) {
             std::vector<mdx::TagWrite> tags;
             for (const mdx::TagRead& t : read->tags) {
@@ -337,18 +360,35 @@ void renameTable(const fs::path& dir, std::string_view from, std::string_view to
                     w.entries.emplace_back(t.keys[i], t.records[i]);
                 tags.push_back(std::move(w));
             }
-            mdx::writeMdx(target, toUpper, read->language, tags);
-            if (*mdxFile != target) {
-                std::error_code ec;
-                fs::remove(*mdxFile, ec);
-            }
+            mdx::writeMdx(mdxTarget, toUpper, read->language, tags);
+            indexRewritten = true;
         } else {
-            move(*mdxFile, target);
+            move(*mdxFile, mdxTarget);
         }
+    } else if (oldDbf) {
+        removeAll(dir, toBase + ".mdx");  // the replaced table's tags are not the new one's
     }
     if (dbt)
-        move(*dbt, dir / (toUpper + ".DBT"));
-    move(*dbf, dir / (toUpper + ".DBF"));
+        move(*dbt, dbtTarget);
+    else if (oldDbf)
+        removeAll(dir, toBase + ".dbt");
+    move(*dbf, dbfTarget);
+    if (indexRewritten && *mdxFile != mdxTarget) {
+        std::error_code ec;
+        fs::remove(*mdxFile, ec);
+    }
+}
+
+}  // namespace
+
+void renameTable(const fs::path& dir, std::string_view from, std::string_view to)
+{
+    moveTable(dir, from, to, false);
+}
+
+void replaceTable(const fs::path& dir, std::string_view from, std::string_view to)
+{
+    moveTable(dir, from, to, true);
 }
 
 void deleteTable(const fs::path& dir, std::string_view tableName)

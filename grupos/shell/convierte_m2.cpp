@@ -3,7 +3,10 @@
 #include "dbase/dbase.h"
 #include "grupos/shell/catalogo.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vorazo {
 
@@ -42,32 +45,62 @@ void copiaAlumno(const Cursor& de, Cursor& a) {
     }
 }
 
-void convierte(const std::filesystem::path& dir, const std::string& base, const std::string& temporal,
-               void (*copia)(const Cursor&, Cursor&)) {
-    if (!dbase::findFile(dir, base + ".dbf") || !dbase::findFile(dir, base + ".mdx")) return;
-    dbase::createTable(dir, temporal, tablaCatalogo(base).def);
-    {
-        Cursor viejo(dir, base, dbase::OpenMode::ReadOnly);
-        Cursor nuevo(dir, temporal, dbase::OpenMode::Exclusive);
-        viejo.setTag("");
-        if (!viejo.isEmpty()) {
-            for (viejo.first(); !viejo.eof(); viejo.next()) {
-                nuevo.append();
-                copia(viejo, nuevo);
-                nuevo.post();
-            }
+struct Conversion {
+    const char* base;
+    const char* temporal;
+    void (*copia)(const Cursor&, Cursor&);
+};
+
+// Copies the rows of an old table into its temporary table of the new
+// layout; false when the table is skipped.
+bool copiaATemporal(const std::filesystem::path& dir, const Conversion& c) {
+    if (!dbase::findFile(dir, std::string(c.base) + ".dbf") || !dbase::findFile(dir, std::string(c.base) + ".mdx"))
+        return false;
+    dbase::createTable(dir, c.temporal, tablaCatalogo(c.base).def);
+    Cursor viejo(dir, c.base, dbase::OpenMode::ReadOnly);
+    Cursor nuevo(dir, c.temporal, dbase::OpenMode::Exclusive);
+    viejo.setTag("");
+    if (!viejo.isEmpty()) {
+        nuevo.beginBatch();
+        for (viejo.first(); !viejo.eof(); viejo.next()) {
+            nuevo.append();
+            c.copia(viejo, nuevo);
+            nuevo.post();
         }
+        nuevo.endBatch();
     }
-    dbase::deleteTable(dir, base);
-    dbase::renameTable(dir, temporal, base);
+    return true;
 }
 
 }  // namespace
 
 void ConvierteM2(const std::filesystem::path& dirDatos) {
-    convierte(dirDatos, "cursos", "cursosb", copiaCurso);
-    convierte(dirDatos, "asigcur", "asigcurb", copiaAsigCur);
-    convierte(dirDatos, "alum", "alumb", copiaAlumno);
+    // Every table is copied before any is replaced, and CURSOS, whose layout
+    // tells an M2 folder, is replaced last: a failure or a crash on the way
+    // leaves the folder an M2 folder with its rows, and converting it again
+    // finishes the work (a table already in the new layout copies as it is).
+    const Conversion tablas[] = {
+        {"cursos", "cursosb", copiaCurso},
+        {"asigcur", "asigcurb", copiaAsigCur},
+        {"alum", "alumb", copiaAlumno},
+    };
+    std::vector<const Conversion*> copiadas;
+    try {
+        for (const Conversion& c : tablas)
+            if (copiaATemporal(dirDatos, c)) copiadas.push_back(&c);
+    } catch (...) {
+        for (const Conversion& c : tablas) {
+            try {
+                dbase::deleteTable(dirDatos, c.temporal);
+            } catch (const dbase::Error&) {
+                // left for the next conversion, which creates it again
+            }
+        }
+        throw;
+    }
+    std::stable_partition(copiadas.begin(), copiadas.end(),
+                          [](const Conversion* c) { return std::string_view(c->base) != "cursos"; });
+    for (const Conversion* c : copiadas) dbase::replaceTable(dirDatos, c->temporal, c->base);
 }
 
 }  // namespace vorazo

@@ -1,8 +1,10 @@
 #include "grupos/shell/copia_fichero.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -10,37 +12,57 @@ namespace vorazo {
 
 namespace {
 
+// The engine's own pattern ("TIPGRUP.DBF.tmp4711"): a copy cut off by a crash
+// is removed with the engine's temporary files the next time the folder is
+// opened.
 std::filesystem::path nombreTemporal(const std::filesystem::path& destino) {
-    static std::mt19937_64 azar{std::random_device{}()};
     std::filesystem::path t = destino;
-    t += ".copia" + std::to_string(azar() % 1000000000ULL) + ".tmp";
+    t += ".tmp" + std::to_string(::getpid());
     return t;
 }
 
-bool copiaBytes(std::ifstream& entrada, const std::filesystem::path& temporal) {
-    std::ofstream salida(temporal, std::ios::binary | std::ios::trunc);
-    if (!salida) return false;
+bool escribeTodo(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+// The bytes reach the disk before the copy takes the destination's name.
+bool copiaBytes(int entrada, const std::filesystem::path& temporal) {
+    const int salida = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (salida < 0) return false;
     constexpr std::size_t kBloque = 1 << 16;
     std::unique_ptr<char[]> bufer(new char[kBloque]);
-    while (entrada) {
-        entrada.read(bufer.get(), kBloque);
-        const std::streamsize leidos = entrada.gcount();
-        if (leidos > 0 && !salida.write(bufer.get(), leidos)) return false;
+    bool bien = true;
+    for (;;) {
+        const ssize_t leidos = ::read(entrada, bufer.get(), kBloque);
+        if (leidos < 0 && errno == EINTR) continue;
+        if (leidos < 0) bien = false;
+        if (leidos <= 0) break;
+        if (!escribeTodo(salida, bufer.get(), std::size_t(leidos))) {
+            bien = false;
+            break;
+        }
     }
-    if (entrada.bad()) return false;
-    salida.close();
-    return !salida.fail();
+    bien = bien && ::fsync(salida) == 0;
+    return ::close(salida) == 0 && bien;
 }
 
 }  // namespace
 
 bool CopiaFichero(const std::filesystem::path& destino, const std::filesystem::path& origen) {
-    std::ifstream entrada(origen, std::ios::binary);
-    if (!entrada) return false;
-
+    const int entrada = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
+    if (entrada < 0) return false;
     const std::filesystem::path temporal = nombreTemporal(destino);
+    const bool copiado = copiaBytes(entrada, temporal);
+    ::close(entrada);
     std::error_code ec;
-    if (copiaBytes(entrada, temporal)) {
+    if (copiado) {
         std::filesystem::rename(temporal, destino, ec);
         if (!ec) return true;
     }

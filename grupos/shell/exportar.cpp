@@ -198,6 +198,7 @@ void copiaTablas(const fs::path& vtemp, const fs::path& dirDatos) {
 void ExportaTablas(const fs::path& dirDatos, const fs::path& vtemp) {
     std::error_code ec;
     if (!fs::is_directory(vtemp, ec)) throw dbase::Error("No se encuentra la carpeta de intercambio " + vtemp.string());
+    dbase::removeTemporaryFiles(vtemp);  // what an export cut off by a crash left behind
 
     RegeneraGrupos(dirDatos);
     if (dbase::tableExists(vtemp, "AsigNomt"))

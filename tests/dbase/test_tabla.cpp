@@ -246,6 +246,42 @@ TEST(Tabla, RenameMovesEveryFileAndTheIndexNamesTheNewTable)
               "Ya existe la tabla ALUM en " + dir.path().string());
 }
 
+TEST(Tabla, ReplaceTakesTheOldTablesFileNamesAndLeavesOneSetOfFiles)
+{
+    TempDir dir;
+    // The table being replaced has lower-case files and a memo file; the new
+    // one has no memo file.
+    dbase::createTable(dir.path(), "alum", dbtest::alumDef(true));
+    {
+        dbase::Cursor c(dir.path(), "alum");
+        dbtest::addRows(c, {{9, "viejo", "1", 1}});
+    }
+    for (const char* ext : {".DBF", ".MDX", ".DBT"}) {
+        std::string lower = std::string("alum") + ext;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        std::filesystem::rename(dir / (std::string("ALUM") + ext), dir / lower);
+    }
+    dbase::createTable(dir.path(), "alumb", dbtest::alumDef());
+    {
+        dbase::Cursor c(dir.path(), "alumb");
+        dbtest::addRows(c, {{2, "b", "1", 1}, {1, "a", "1", 2}});
+        EXPECT_EQ(errorOf([&] { dbase::replaceTable(dir.path(), "alumb", "alum"); }), "La tabla ALUMB está en uso");
+    }
+    dbase::replaceTable(dir.path(), "alumb", "alum");
+
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"alum.dbf", "alum.mdx"}));
+    EXPECT_EQ(dbtest::readFile(dir / "alum.mdx").substr(4, 5), std::string("ALUM\0", 5));
+    EXPECT_EQ(errorOf([&] { dbase::replaceTable(dir.path(), "nada", "alum"); }),
+              "No se encuentra la tabla NADA en " + dir.path().string());
+    dbase::Cursor c(dir.path(), "alum");
+    c.setTag("N");
+    EXPECT_EQ(walk(c), (std::vector<std::uint32_t>{2, 1}));
+}
+
 TEST(Tabla, AddTagNeedsExclusiveUseAndIsKept)
 {
     TempDir dir;

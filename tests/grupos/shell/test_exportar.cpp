@@ -308,6 +308,19 @@ TEST_F(Exportar, SoloCursostSinAsigcurtYTablasQueFaltan) {
         EXPECT_FALSE(dbase::tableExists(vtemp, t)) << t;
 }
 
+// An export (or a copy of it) cut off by a crash left temporary files of
+// tables in the exchange folder; the next export removes them, and nothing else.
+TEST_F(Exportar, QuitaLosTemporalesDeUnaExportacionCortada) {
+    prueba::escribeFichero(vtemp / "TIPGRUP.DBF.tmp999999999", "a medias");
+    prueba::escribeFichero(vtemp / "alumnost.mdx.tmp999999998", "a medias");
+    prueba::escribeFichero(vtemp / "notas.txt.tmp999999999", "ajeno");
+    vorazo::ExportaTablas(dir, vtemp);
+    EXPECT_FALSE(fs::exists(vtemp / "TIPGRUP.DBF.tmp999999999"));
+    EXPECT_FALSE(fs::exists(vtemp / "alumnost.mdx.tmp999999998"));
+    EXPECT_TRUE(fs::exists(vtemp / "notas.txt.tmp999999999"));
+    EXPECT_TRUE(dbase::findFile(vtemp, "TIPGRUP.DBF"));
+}
+
 TEST_F(Exportar, UnErrorParaDondeOcurreYLoHechoQueda) {
     // proft without DEPART: the steps before it are done, the later ones and the copies not.
     auto def = demo::defProft();

@@ -4,6 +4,8 @@
 #include "grupos/shell/datos_logica.h"
 #include "test_shell_comun.h"
 
+#include <map>
+
 using namespace prueba_shell;
 using dbase::charField;
 using dbase::logicalField;
@@ -12,7 +14,7 @@ using dbase::smallIntField;
 namespace {
 
 // An M2 folder: CURSOS with 6 fields, ASIGCUR and ALUM without the later fields.
-void creaCarpetaM2(const fs::path& dir, int alumnosPrimerCurso) {
+void creaCarpetaM2(const fs::path& dir, int alumnosPrimerCurso, bool alumSinOpcion = false) {
     dbase::createTable(dir, "cursos",
                        {{smallIntField("N"), charField("ABREV", 3), charField("TURNO", 1), charField("NIVEL", 5),
                          charField("CURSO", 3), charField("TNC", 9)},
@@ -24,6 +26,7 @@ void creaCarpetaM2(const fs::path& dir, int alumnosPrimerCurso) {
     dbase::TableDef alum;
     alum.fields = {smallIntField("N"),    charField("EXPED", 20), charField("NOMBRE", 50), charField("GRUPO", 2),
                    charField("TNC", 9),   charField("OPCION", 1), logicalField("REPITE")};
+    if (alumSinOpcion) alum.fields.erase(alum.fields.begin() + 5);
     for (int n = 1; n <= 20; ++n) {
         alum.fields.push_back(charField("ASIG" + std::to_string(n), 4));
         alum.fields.push_back(charField("DIV" + std::to_string(n), 1));
@@ -58,7 +61,7 @@ void creaCarpetaM2(const fs::path& dir, int alumnosPrimerCurso) {
         al.setString("NOMBRE", "Alumno " + std::to_string(i + 1));
         al.setString("GRUPO", "A");
         al.setString("TNC", "D1ESO 1");
-        al.setString("OPCION", "B");
+        if (!alumSinOpcion) al.setString("OPCION", "B");
         al.setBool("REPITE", i == 0);
         al.setString("ASIG1", "MAT");
         al.setString("DIV1", "b");
@@ -112,6 +115,53 @@ TEST(ConvierteM2, TresTablasAlFormatoActualConSusFilas) {
         for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         EXPECT_TRUE(n != "cursosb" && n != "asigcurb" && n != "alumb") << e.path();
     }
+}
+
+std::map<std::string, std::string> Contenido(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename().string()] = LeeFichero(e.path());
+    return out;
+}
+
+// An M2 table the conversion cannot read stops it before any table is
+// replaced: the folder is the M2 folder it was, with nothing added.
+TEST(ConvierteM2, UnFalloAMitadDejaLaCarpetaComoEstaba) {
+    Carpeta c;
+    creaCarpetaM2(c.ruta(), 3, true);
+    const auto antes = Contenido(c.ruta());
+    EXPECT_THROW(vorazo::ConvierteM2(c.ruta()), dbase::Error);
+    EXPECT_EQ(Contenido(c.ruta()), antes);
+    EXPECT_EQ(vorazo::FormatoCarpeta(c.ruta()), vorazo::FormatoDatos::M2);
+}
+
+// A conversion cut off just before CURSOS was replaced leaves ASIGCUR and ALUM
+// in the new layout and the folder still an M2 folder: converting it again
+// finishes the work with every row.
+TEST(ConvierteM2, TrasUnCorteAntesDeCursosOtraConversionLaTermina) {
+    Carpeta c;
+    creaCarpetaM2(c.ruta(), 3);
+    const fs::path dbf = Fichero(c.ruta(), "cursos.dbf"), mdx = Fichero(c.ruta(), "cursos.mdx");
+    const std::string viejoDbf = LeeFichero(dbf), viejoMdx = LeeFichero(mdx);
+    vorazo::ConvierteM2(c.ruta());
+    EscribeFichero(dbf, viejoDbf);
+    EscribeFichero(mdx, viejoMdx);
+    ASSERT_EQ(vorazo::FormatoCarpeta(c.ruta()), vorazo::FormatoDatos::M2);
+
+    vorazo::ConvierteM2(c.ruta());
+    EXPECT_EQ(vorazo::FormatoCarpeta(c.ruta()), vorazo::FormatoDatos::Actual);
+    EXPECT_EQ(Filas(c.ruta(), "cursos"), 3u);
+    dbase::Cursor asig(c.ruta(), "asigcur", dbase::OpenMode::ReadOnly);
+    ASSERT_EQ(asig.recordCount(), 1u);
+    asig.first();
+    EXPECT_DOUBLE_EQ(asig.getDouble("HORAS"), 3.5);
+    EXPECT_EQ(asig.getInt("CONTADOR"), 4);
+    dbase::Cursor al(c.ruta(), "alum", dbase::OpenMode::ReadOnly);
+    EXPECT_EQ(al.fields().size(), 48u);
+    ASSERT_EQ(al.recordCount(), 3u);
+    al.first();
+    EXPECT_EQ(al.getString("NOMBRE"), "Alumno 1");
+    EXPECT_TRUE(al.getBool("REPITE"));
+    EXPECT_EQ(al.getString("DIV1"), "b");
 }
 
 TEST(ConvierteM2, TablaSinIndiceSeDejaComoEstaba) {
