@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace dbase {
 
@@ -91,6 +92,27 @@ struct Cursor::Impl {
     // the cursor shows the row that follows, and the next step lands on it.
     bool gap = false;
     std::size_t gapPos = 0;
+
+    // Walking (arbol.cpp): while the active tag's order is still only in the
+    // index file (a table opened for reading on the clean-close mark), the
+    // cursor moves over the tag's tree there and builds no view; whatever
+    // needs positions or the whole order leaves the walk for the view.
+    std::unique_ptr<mdx::TreeWalk> walk;
+    bool walkPlaced = false;        // the walk stands on cur
+    std::uint64_t walkVersion = 0;  // the table's version when the walk began
+    bool startWalk();
+    bool walking();
+    void dropWalk()
+    {
+        walk.reset();
+        viewValid = false;
+    }
+    // Each false when the walk had to stop: the caller goes on with the view.
+    bool walkEnd(bool last);
+    bool walkStep(bool forward);
+    std::optional<bool> walkFind(const std::string& key);
+    void placeWalk();
+    void walkFailed();
 
     // ---- Rows and fields ----
 
@@ -309,6 +331,9 @@ struct Cursor::Impl {
     }
 
     // ---- Filter ----
+
+    // Visible: not deleted, passing the filter; nothing to read when every row is.
+    bool shows(std::uint32_t r) const { return (compiled.empty() && t->deletedCount == 0) || passes(r); }
 
     bool passes(std::uint32_t r) const
     {
@@ -651,6 +676,8 @@ struct Cursor::Impl {
 
     void ensureView()
     {
+        if (walk)
+            dropWalk();
         if (!viewValid || viewVersion < t->resetVersion || viewVersion < t->logStart) {
             rebuild();
             relocate();
