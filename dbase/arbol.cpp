@@ -3,7 +3,8 @@
 // reaches and no others, with the same rows, order and ends as a view would
 // give. A tree that does not hold together, or a file that changed, ends the
 // walk: the order then comes from the rows, and the view takes over from the
-// current row.
+// current row. In record order, rows hidden on such a table are passed over
+// one by one as the cursor moves, rather than all looked at first.
 #include "dbase/vista.h"
 
 namespace dbase {
@@ -11,6 +12,7 @@ namespace dbase {
 bool Cursor::Impl::startWalk()
 {
     walk.reset();
+    scanning = false;
     if (kind != Kind::Tag || tagIdx < 0)
         return false;
     const TagState& tag = t->tags[std::size_t(tagIdx)];
@@ -27,15 +29,48 @@ bool Cursor::Impl::startWalk()
     return true;
 }
 
+// Record order with hidden rows, on a table whose rows are read as reached:
+// a view would read them all first.
+bool Cursor::Impl::startScan()
+{
+    if (kind != Kind::Record || mode != OpenMode::ReadOnly || !t->trusted || viewValid ||
+        (compiled.empty() && t->deletedCount == 0))
+        return false;
+    walk.reset();
+    scanning = true;
+    walkVersion = t->version;
+    gap = false;
+    return true;
+}
+
 bool Cursor::Impl::walking()
 {
-    if (!walk)
+    if (!walk && !scanning)
         return false;
     // Another cursor read the tag's order, or the table changed: the view.
-    if (kind == Kind::Tag && tagIdx >= 0 && t->tags[std::size_t(tagIdx)].pending && t->version == walkVersion)
+    if (t->version == walkVersion &&
+        (scanning ? kind == Kind::Record
+                  : kind == Kind::Tag && tagIdx >= 0 && t->tags[std::size_t(tagIdx)].pending))
         return true;
     dropWalk();
     return false;
+}
+
+// The next visible row in record order from r (excluded), or 0. Alone on
+// the table and going forward, the cursor lets go of the rows it leaves, as
+// a walk over the view does.
+std::uint32_t Cursor::Impl::scanFrom(std::uint32_t r, bool forward)
+{
+    const std::uint32_t n = t->count;
+    while (forward ? r < n : r > 1) {
+        const std::uint32_t was = r;
+        r = forward ? r + 1 : r - 1;
+        if (forward && t->cursors == 1 && was >= 1 && t->data.chunkOf(was - 1) != t->data.chunkOf(r - 1))
+            t->data.release(t->data.chunkOf(was - 1));
+        if (shows(r))
+            return r;
+    }
+    return 0;
 }
 
 void Cursor::Impl::walkFailed()
@@ -63,6 +98,16 @@ void Cursor::Impl::placeWalk()
 
 bool Cursor::Impl::walkEnd(bool last)
 {
+    if (scanning) {
+        cur = scanFrom(last ? t->count + 1 : 0, !last);
+        gap = false;
+        pos = 0;
+        if (cur == 0)
+            bofFlag = eofFlag = true;
+        else
+            bofFlag = !last, eofFlag = last;
+        return true;
+    }
     try {
         bool on = last ? walk->last() : walk->first();
         while (on && !shows(walk->record()))
@@ -89,6 +134,16 @@ bool Cursor::Impl::walkStep(bool forward)
 {
     if (cur == 0) {
         (forward ? eofFlag : bofFlag) = true;
+        return true;
+    }
+    if (scanning) {
+        const std::uint32_t r = scanFrom(cur, forward);
+        if (r == 0) {
+            (forward ? eofFlag : bofFlag) = true;  // the cursor stays on its row
+        } else {
+            cur = r;
+            bofFlag = eofFlag = false;
+        }
         return true;
     }
     try {

@@ -296,7 +296,7 @@ void Cursor::setBlank(std::string_view field)
 void Cursor::first()
 {
     d->browse(*this);
-    if (d->walking() && d->walkEnd(false))
+    if ((d->walking() || d->startScan()) && d->walkEnd(false))
         return;
     d->ensureView();
     d->gap = false;
@@ -315,7 +315,7 @@ void Cursor::first()
 void Cursor::last()
 {
     d->browse(*this);
-    if (d->walking() && d->walkEnd(true))
+    if ((d->walking() || d->startScan()) && d->walkEnd(true))
         return;
     d->ensureView();
     d->gap = false;

@@ -95,16 +95,21 @@ struct Cursor::Impl {
 
     // Walking (arbol.cpp): while the active tag's order is still only in the
     // index file (a table opened for reading on the clean-close mark), the
-    // cursor moves over the tag's tree there and builds no view; whatever
-    // needs positions or the whole order leaves the walk for the view.
+    // cursor moves over the tag's tree there and builds no view; in record
+    // order on such a table, with rows hidden (deleted or filtered out), it
+    // moves from row to row. Whatever needs positions or the whole order
+    // leaves the walk for the view.
     std::unique_ptr<mdx::TreeWalk> walk;
+    bool scanning = false;          // moving in record order
     bool walkPlaced = false;        // the walk stands on cur
     std::uint64_t walkVersion = 0;  // the table's version when the walk began
     bool startWalk();
+    bool startScan();
     bool walking();
     void dropWalk()
     {
         walk.reset();
+        scanning = false;
         viewValid = false;
     }
     // Each false when the walk had to stop: the caller goes on with the view.
@@ -112,6 +117,7 @@ struct Cursor::Impl {
     bool walkStep(bool forward);
     std::optional<bool> walkFind(const std::string& key);
     void placeWalk();
+    std::uint32_t scanFrom(std::uint32_t r, bool forward);
     void walkFailed();
 
     // ---- Rows and fields ----
@@ -676,7 +682,7 @@ struct Cursor::Impl {
 
     void ensureView()
     {
-        if (walk)
+        if (walk || scanning)
             dropWalk();
         if (!viewValid || viewVersion < t->resetVersion || viewVersion < t->logStart) {
             rebuild();

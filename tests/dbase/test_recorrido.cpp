@@ -92,12 +92,16 @@ TEST_F(TreeWalkTest, WalksBothWaysGiveTheOrderOfTheFullRead)
         {"NOTAD", false, 4949, {27, 527, 1027, 1527, 2027, 2527, 3027, 3527, 4027, 4527, 54, 554},
          {3000, 3500, 4000, 4500, 5000}},
         {"N", false, 4949, {4140, 3277, 2414, 1551, 688, 4828}, {}},
+        // Record order: deleted rows passed over as the cursor moves.
+        {"", false, 4949, {1, 2, 3, 4, 5, 6}, {4996, 4997, 4998, 4999, 5000}},
+        {"", true, 1650, {2, 5, 8, 11, 14, 17}, {4994, 4997, 5000}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.tag) + (k.group2A ? " 2A" : ""));
         Cursor w(marked, "alum", OpenMode::ReadOnly), f(plain, "alum", OpenMode::ReadOnly);
         for (Cursor* c : {&w, &f}) {
-            c->setTag(k.tag);
+            if (*k.tag)
+                c->setTag(k.tag);
             if (k.group2A)
                 c->setFilter({{"GRUPO", std::string("2A")}});
         }
@@ -231,18 +235,32 @@ TEST_F(TreeWalkTest, AfterAWalkEveryOperationAgreesWithTheFullRead)
             return 0L;
         });
     };
-    const std::vector<std::vector<Op>> scripts = {
-        {[](Cursor& c) { c.first(); return 0L; }, step(7), [](Cursor& c) { return long(c.position()); }, step(-3),
-         [](Cursor& c) { return long(c.recordCount()); }},
-        {step(2), [](Cursor& c) { return long(c.gotoBookmark(4143)); }, step(-2),
+    struct Script {
+        const char* tag;
+        std::vector<Op> ops;
+    };
+    const std::vector<Script> scripts = {
+        {"NOMBRE",
+         {[](Cursor& c) { c.first(); return 0L; }, step(7), [](Cursor& c) { return long(c.position()); }, step(-3),
+          [](Cursor& c) { return long(c.recordCount()); }}},
+        {"NOMBRE",
+         {step(2), [](Cursor& c) { return long(c.gotoBookmark(4143)); }, step(-2),
          [](Cursor& c) { return long(c.gotoBookmark(97)); }, step(1),
-         [](Cursor& c) { c.moveTo(4000); return long(c.recNo()); }, step(-1), [](Cursor& c) { return long(c.position()); }},
-        {[](Cursor& c) { c.last(); return long(c.isEmpty()); }, step(-4), [](Cursor& c) { return long(c.findKey("K500")); },
+         [](Cursor& c) { c.moveTo(4000); return long(c.recNo()); }, step(-1), [](Cursor& c) { return long(c.position()); }}},
+        {"NOMBRE",
+         {[](Cursor& c) { c.last(); return long(c.isEmpty()); }, step(-4), [](Cursor& c) { return long(c.findKey("K500")); },
          step(2), [](Cursor& c) { c.setFilter({{"GRUPO", std::string("2A")}}); return long(c.recNo()); }, step(3),
-         [](Cursor& c) { return long(c.recordCount()); }, step(-1)},
+         [](Cursor& c) { return long(c.recordCount()); }, step(-1)}},
+        {"",
+         {step(95), step(3), [](Cursor& c) { return long(c.gotoBookmark(194)); }, step(-2),
+          [](Cursor& c) { return long(c.gotoBookmark(4850)); }, step(-3), [](Cursor& c) { return long(c.isEmpty()); },
+          [](Cursor& c) { c.setFilter({{"GRUPO", std::string("2A")}}); return long(c.recNo()); }, step(2),
+          [](Cursor& c) { c.last(); return long(c.recNo()); }, step(-2), [](Cursor& c) { return long(c.position()); },
+          step(1), [](Cursor& c) { return long(c.recordCount()); }}},
         // Another cursor moves the current row to the end of the order and
         // deletes the row after it.
-        {[](Cursor& c) { c.first(); return 0L; }, step(3),
+        {"NOMBRE",
+         {[](Cursor& c) { c.first(); return 0L; }, step(3),
          [](Cursor& c) {
              const std::uint32_t here = c.recNo();
              Cursor w(c.path().parent_path(), "alum");
@@ -257,15 +275,16 @@ TEST_F(TreeWalkTest, AfterAWalkEveryOperationAgreesWithTheFullRead)
              w.remove();
              return long(here);
          },
-         step(1), step(-2), [](Cursor& c) { return long(c.position()); }, [](Cursor& c) { c.last(); return long(c.recNo()); }},
+          step(1), step(-2), [](Cursor& c) { return long(c.position()); }, [](Cursor& c) { c.last(); return long(c.recNo()); }}},
     };
     for (std::size_t s = 0; s < scripts.size(); ++s) {
         SCOPED_TRACE("script " + std::to_string(s));
         std::vector<std::vector<long>> seen[2];
         for (int i = 0; i < 2; ++i) {
             Cursor c(i == 0 ? marked : plain, "alum", OpenMode::ReadOnly);
-            c.setTag("NOMBRE");
-            for (const Op& op : scripts[s]) {
+            if (*scripts[s].tag)
+                c.setTag(scripts[s].tag);
+            for (const Op& op : scripts[s].ops) {
                 std::vector<long> now = state(c);
                 now.insert(now.begin(), op(c));
                 now.insert(now.end(), {long(c.recNo()), c.bof(), c.eof()});
