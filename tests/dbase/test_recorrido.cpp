@@ -1,7 +1,8 @@
 // A table opened for reading on the clean-close mark moves over a tag's tree
-// in the index file instead of reading the tag's whole order. Every result
-// is checked against the same table with the mark taken out, whose orders
-// are read and checked in full when first used.
+// in the index file instead of reading the tag's whole order, and in record
+// order passes over hidden rows as it goes instead of looking at every row
+// first. Every result is checked against the same table with the mark taken
+// out, whose orders and rows are read and checked in full.
 #include "dbase/dbase.h"
 #include "dbase/mdx.h"
 #include "dbase/recorrido.h"
