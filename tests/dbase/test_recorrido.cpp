@@ -258,6 +258,17 @@ TEST_F(TreeWalkTest, AfterAWalkEveryOperationAgreesWithTheFullRead)
           [](Cursor& c) { c.setFilter({{"GRUPO", std::string("2A")}}); return long(c.recNo()); }, step(2),
           [](Cursor& c) { c.last(); return long(c.recNo()); }, step(-2), [](Cursor& c) { return long(c.position()); },
           step(1), [](Cursor& c) { return long(c.recordCount()); }}},
+        // Another cursor deletes the row after the current one.
+        {"",
+         {step(3),
+          [](Cursor& c) {
+              const std::uint32_t here = c.recNo();
+              Cursor w(c.path().parent_path(), "alum");
+              EXPECT_TRUE(w.gotoBookmark(here + 1));
+              w.remove();
+              return long(here);
+          },
+          step(1), step(-1), [](Cursor& c) { return long(c.position()); }}},
         // Another cursor moves the current row to the end of the order and
         // deletes the row after it.
         {"NOMBRE",
