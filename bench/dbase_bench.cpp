@@ -3,7 +3,8 @@
 // tags, and opening it at the first row in NOMBRE order; the same work is
 // timed with shapelib (no index) when it was found at build time. Then, at
 // ROWS and ten times ROWS: the cost of one post under an active tag, the time
-// and memory of opening, and the memory of reading every row.
+// and memory of opening (at the first row, and at a NOMBRE looked up), and
+// the memory of reading every row.
 //
 //   dbase_bench [ROWS] [FOLDER]     (100000 rows; a temporary folder)
 //
@@ -250,12 +251,17 @@ std::pair<long, long> memoryKb() {
 }
 
 // What the child process started by inChild does: open the table at its
-// first row by NOMBRE, or read every row in record order.
-void childWork(const std::string& what, const fs::path& dir, const std::string& table) {
+// first row by NOMBRE, open it at the first row of a NOMBRE (key), or read
+// every row in record order.
+void childWork(const std::string& what, const fs::path& dir, const std::string& table, const std::string& key) {
     dbase::Cursor c(dir, table, dbase::OpenMode::ReadOnly);
     if (what == "abrir") {
         c.setTag("NOMBRE");
         c.first();
+        sink += c.getView(2).size();
+    } else if (what == "buscar") {
+        c.setTag("NOMBRE");
+        if (!c.findKey(key)) throw std::runtime_error("no se encuentra " + key);
         sink += c.getView(2).size();
     } else {
         for (c.first(); !c.eof(); c.next()) sink += c.getView(2).size();
@@ -278,9 +284,10 @@ struct ChildResult {
     double secs = -1, mb = -1, readMb = -1;  // time, growth of peak memory, bytes read from files
 };
 
-ChildResult inChild(const std::string& what, const fs::path& dir, const std::string& table) {
+ChildResult inChild(const std::string& what, const fs::path& dir, const std::string& table,
+                    const std::string& key = "") {
     const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --hijo " + what + " '" + dir.string() +
-                                "' " + table;
+                                "' " + table + " '" + key + "'";
     std::FILE* p = popen(command.c_str(), "r");
     ChildResult r;
     const bool got = p && std::fscanf(p, "%lf %lf %lf", &r.secs, &r.mb, &r.readMb) == 3;
@@ -291,11 +298,27 @@ ChildResult inChild(const std::string& what, const fs::path& dir, const std::str
     return r;
 }
 
+// The same work in a few fresh processes: the shortest time (an opening
+// takes about a millisecond, below the machine's noise), and the most memory
+// and bytes read of any of them.
+ChildResult inChildBest(const std::string& what, const fs::path& dir, const std::string& table,
+                        const std::string& key = "") {
+    ChildResult best;
+    for (int run = 0; run < 5; ++run) {
+        const ChildResult r = inChild(what, dir, table, key);
+        best.secs = run == 0 ? r.secs : std::min(best.secs, r.secs);
+        best.mb = std::max(best.mb, r.mb);
+        best.readMb = std::max(best.readMb, r.readMb);
+    }
+    return best;
+}
+
 struct Growth {
     int rows = 0;
     double appendUs = 0, editUs = 0;  // one post under the active tag NOMBRE
     double openMs = 0, openMb = 0;    // opening at the first row by NOMBRE
     double openReadMb = 0, dbfMb = 0, mdxMb = 0;  // read from files by the opening; the table's files
+    double findMs = 0, findMb = 0;    // opening at the first row of the middle row's NOMBRE
     double readS = 0, readMb = 0;     // reading every row in record order
 };
 
@@ -336,12 +359,15 @@ Growth measureAt(const fs::path& dir, int rows) {
         });
     }
     dbase::flushAll();
-    const auto open = inChild("abrir", dir, table);
+    const auto open = inChildBest("abrir", dir, table);
     g.openMs = open.secs * 1000;
     g.openMb = open.mb;
     g.openReadMb = open.readMb;
     g.dbfMb = static_cast<double>(fs::file_size(*dbase::findFile(dir, table + ".dbf"))) / (1024.0 * 1024.0);
     g.mdxMb = static_cast<double>(fs::file_size(*dbase::findFile(dir, table + ".mdx"))) / (1024.0 * 1024.0);
+    const auto find = inChildBest("buscar", dir, table, allRows(rows)[static_cast<std::size_t>(rows / 2)].nombre);
+    g.findMs = find.secs * 1000;
+    g.findMb = find.mb;
     const auto read = inChild("leer", dir, table);
     g.readS = read.secs;
     g.readMb = read.mb;
@@ -377,11 +403,11 @@ const char* verdict(bool met) { return met ? "cumplido" : "NO cumplido"; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--hijo") {
+    if (argc == 6 && std::string(argv[1]) == "--hijo") {
         try {
             const long before = memoryKb().first;
             const double read = bytesRead();
-            const double secs = seconds([&] { childWork(argv[2], argv[3], argv[4]); });
+            const double secs = seconds([&] { childWork(argv[2], argv[3], argv[4], argv[5]); });
             std::printf("%.6f %.3f %.3f\n", secs, static_cast<double>(memoryKb().second - before) / 1024.0,
                         (bytesRead() - read) / (1024.0 * 1024.0));
         } catch (const std::exception& e) {
@@ -449,11 +475,11 @@ int main(int argc, char** argv) {
         std::cerr << "motor: " << e.what() << "\n";
         return 1;
     }
-    std::printf("\n%10s %14s %14s %12s %12s %12s %12s\n", "filas", "añadir (etq.)", "cambiar clave", "abrir",
-                "mem. abrir", "leer todo", "mem. leer");
+    std::printf("\n%10s %14s %14s %12s %12s %12s %12s %12s %12s\n", "filas", "añadir (etq.)", "cambiar clave",
+                "abrir", "mem. abrir", "buscar", "mem. buscar", "leer todo", "mem. leer");
     for (const Growth& g : growth)
-        std::printf("%10d %11.2f µs %11.2f µs %9.1f ms %9.1f MB %10.3f s %9.1f MB\n", g.rows, g.appendUs, g.editUs,
-                    g.openMs, g.openMb, g.readS, g.readMb);
+        std::printf("%10d %11.2f µs %11.2f µs %9.1f ms %9.1f MB %9.1f ms %9.1f MB %10.3f s %9.1f MB\n", g.rows,
+                    g.appendUs, g.editUs, g.openMs, g.openMb, g.findMs, g.findMb, g.readS, g.readMb);
 
     const Growth& s = growth[0];
     const Growth& b = growth[1];
@@ -476,6 +502,10 @@ int main(int argc, char** argv) {
     const double open = b.openMs / s.openMs, openMb = b.openMb / s.openMb;
     std::printf("  abrir crece menos de 3 veces en tiempo y en memoria con 10 veces las filas (%.2fx y %.2fx): %s\n",
                 open, openMb, verdict(open < 3 && openMb < 3));
+    const double find = b.findMs / s.findMs, findMb = b.findMb / s.findMb;
+    std::printf("  abrir y buscar un NOMBRE del medio crece menos de 3 veces en tiempo y en memoria con 10 veces las "
+                "filas (%.2fx y %.2fx): %s\n",
+                find, findMb, verdict(find < 3 && findMb < 3));
     std::printf("  leer todo en orden de registro sin que la memoria crezca con la tabla (%.1f MB y %.1f MB): %s\n",
                 s.readMb, b.readMb, verdict(b.readMb < 16));
     std::printf("  abrir la tabla con su índice en menos de 100 ms: %s\n", verdict(*ours.open < 0.1));

@@ -157,6 +157,15 @@ bool TableState::markStillHolds(std::string_view mdxBytes) const
            mdxBytes.substr(kMarkAt, kMarkSize) == markSeen;
 }
 
+bool TableState::indexStillVouched(int mdxFile) const
+{
+    struct stat sb {};
+    char bytes[kMarkSize];
+    return !markSeen.empty() && ::fstat(mdxFile, &sb) == 0 && std::uint64_t(sb.st_size) == mdxSizeSeen &&
+           ::pread(mdxFile, bytes, kMarkSize, off_t(kMarkAt)) == ssize_t(kMarkSize) &&
+           std::string_view(bytes, kMarkSize) == markSeen;
+}
+
 void TableState::clearCloseMark()
 {
     // Tags not read yet are read while the file is still the one the mark

@@ -296,6 +296,8 @@ void Cursor::setBlank(std::string_view field)
 void Cursor::first()
 {
     d->browse(*this);
+    if ((d->walking() || d->startScan()) && d->walkEnd(false))
+        return;
     d->ensureView();
     d->gap = false;
     if (d->view.empty()) {
@@ -313,6 +315,8 @@ void Cursor::first()
 void Cursor::last()
 {
     d->browse(*this);
+    if ((d->walking() || d->startScan()) && d->walkEnd(true))
+        return;
     d->ensureView();
     d->gap = false;
     if (d->view.empty()) {
@@ -330,6 +334,8 @@ void Cursor::last()
 void Cursor::next()
 {
     d->browse(*this);
+    if (d->walking() && d->walkStep(true))
+        return;
     d->ensureView();
     if (d->gap) {
         d->gap = false;
@@ -362,6 +368,8 @@ void Cursor::next()
 void Cursor::prior()
 {
     d->browse(*this);
+    if (d->walking() && d->walkStep(false))
+        return;
     d->ensureView();
     if (d->gap) {
         d->gap = false;
@@ -388,6 +396,9 @@ bool Cursor::bof() const { return d->bofFlag; }
 
 bool Cursor::isEmpty() const
 {
+    // Walking, the cursor is on a visible row unless there is none.
+    if (d->walking())
+        return d->cur == 0;
     d->ensureView();
     return d->view.empty();
 }
@@ -431,6 +442,16 @@ Cursor::Bookmark Cursor::bookmark() const { return d->cur; }
 bool Cursor::gotoBookmark(Bookmark b)
 {
     d->browse(*this);
+    if (d->walking()) {
+        // The walk is put on the row when a step needs it.
+        if (b < 1 || b > d->t->count || !d->shows(b))
+            return false;
+        d->gap = false;
+        d->cur = b;
+        d->walkPlaced = false;
+        d->bofFlag = d->eofFlag = false;
+        return true;
+    }
     d->ensureView();
     if (b < 1 || b > d->t->count || !d->passes(b))
         return false;
@@ -586,6 +607,9 @@ void Cursor::setTag(std::string_view tagName)
         d->tagName = d->t->tags[std::size_t(idx)].info.name;
     }
     d->invalidate();
+    // A tag whose order is not read yet is walked in the index file.
+    if (d->startWalk())
+        return;
     d->ensureView();
 }
 
@@ -626,6 +650,9 @@ bool Cursor::findKey(std::string_view value)
             return false;
         key.resize(std::size_t(tag.info.keyLength), ' ');
     }
+    if (d->walking())
+        if (const std::optional<bool> found = d->walkFind(key))
+            return *found;
     d->t->ensureSorted(tag);
     d->t->ensureKeys(tag);
     const std::uint8_t lang = d->t->language;

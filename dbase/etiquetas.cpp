@@ -217,6 +217,7 @@ bool TableState::takeTagsUnread()
             preparePlainKey(tag, fields, offsets, [this](std::string_view n) { return fieldIndex(n); });
             tag.pending = true;
             tag.fileTag = int(i);
+            tag.tree = file.tags[i].shape;
             tag.stale = false;
             tag.keysReady = false;
         }
@@ -245,14 +246,39 @@ void TableState::loadTag(TagState& tag)
     } catch (const Error&) {
         taken = false;
     }
-    if (!taken) {
-        // The file is no longer the one the mark vouched for: the order
-        // comes from the rows, and the index file is written again.
-        tag.order.clear();
-        tag.keys.clear();
-        tag.keysReady = false;
-        tag.stale = true;
-        mdxDirty = true;
+    if (!taken)
+        orderFromRows(tag);
+}
+
+void TableState::orderFromRows(TagState& tag)
+{
+    // The file is no longer the one the mark vouched for, or its tree does
+    // not hold together: the order comes from the rows, and the index file
+    // is written again.
+    tag.pending = false;
+    tag.order.clear();
+    tag.keys.clear();
+    tag.keysReady = false;
+    tag.stale = true;
+    mdxDirty = true;
+}
+
+std::unique_ptr<mdx::TreeWalk> TableState::walkTag(const TagState& tag) const
+{
+    if (!tag.pending || mdxPath.empty())
+        return nullptr;
+    const int f = ::open(mdxPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f < 0)
+        return nullptr;
+    if (!indexStillVouched(f)) {
+        ::close(f);
+        return nullptr;
+    }
+    try {
+        return std::make_unique<mdx::TreeWalk>(f, mdxSizeSeen, tag.tree, tag.info, language, count,
+                                               [this](int file) { return indexStillVouched(file); });
+    } catch (const mdx::WalkError&) {
+        return nullptr;  // the walk closed the file
     }
 }
 

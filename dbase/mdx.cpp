@@ -601,6 +601,7 @@ MdxRead parseMdxWith(std::string_view bytes, const std::string& file, bool flat,
             throw Error(damaged(file, "la etiqueta " + name + " tiene medidas de clave no válidas"));
         const std::string_view expr = bytes.substr(h + 24, 220);
         tag.info.expression = std::string(expr.substr(0, std::min(expr.find('\0'), expr.size())));
+        tag.shape = {blockSize, root, item, maxKeys};
         const bool walked = only < -1 || only == t;
         if (flat && walked) {
             tag.records.reserve(expectedKeys);

@@ -23,9 +23,18 @@ struct TagInfo {
     int keyLength = 0;  // C: the key's width; N: 12; D: 8
 };
 
+// Where a tag's tree lies in its file, for reading it node by node.
+struct TreeShape {
+    int blockSize = 0;       // bytes of a node
+    std::uint32_t root = 0;  // page of the root node
+    int item = 0;            // bytes of an entry: a record or child page, then the key
+    int maxKeys = 0;         // entries a node has room for
+};
+
 // A tag as read from a file: its record numbers in tree order, with their keys.
 struct TagRead {
     TagInfo info;
+    TreeShape shape;
     std::vector<std::uint32_t> records;
     std::vector<std::string> keys;  // keys[i] belongs to records[i]; each keyLength bytes
     // parseMdxFlat only (keys stays empty): where key i starts in the parsed bytes.

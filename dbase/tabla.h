@@ -10,6 +10,7 @@
 #include "dbase/dbase.h"
 #include "dbase/mdx.h"
 #include "dbase/orden.h"
+#include "dbase/recorrido.h"
 
 #include <sys/types.h>
 
@@ -291,6 +292,7 @@ struct TagState {
     // come from the index file's tag fileTag when first needed.
     bool pending = false;
     int fileTag = -1;
+    mdx::TreeShape tree;                      // where fileTag's tree lies in the index file
     int users = 0;                            // cursors with this tag active
 
     std::string_view keyOf(std::uint32_t r) const
@@ -401,8 +403,13 @@ public:
     std::string markSeen;
     std::uint64_t mdxSizeSeen = 0;
     bool markStillHolds(std::string_view mdxBytes) const;
+    bool indexStillVouched(int mdxFile) const;  // the same on an open descriptor of the index file
     bool takeTagsUnread();
     void loadTag(TagState& tag);
+    void orderFromRows(TagState& tag);  // the file's order not taken: rebuilt from the rows when used
+    // A walk over a tag not read yet, in the index file the mark vouched
+    // for; nullptr when that file is no longer there as it was.
+    std::unique_ptr<mdx::TreeWalk> walkTag(const TagState& tag) const;
     void ensureIndex();
     void ensureTagsForWriting();  // the index, every tag read: a table opened for writing
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace dbase {
 
@@ -91,6 +92,33 @@ struct Cursor::Impl {
     // the cursor shows the row that follows, and the next step lands on it.
     bool gap = false;
     std::size_t gapPos = 0;
+
+    // Walking (arbol.cpp): while the active tag's order is still only in the
+    // index file (a table opened for reading on the clean-close mark), the
+    // cursor moves over the tag's tree there and builds no view; in record
+    // order on such a table, with rows hidden (deleted or filtered out), it
+    // moves from row to row. Whatever needs positions or the whole order
+    // leaves the walk for the view.
+    std::unique_ptr<mdx::TreeWalk> walk;
+    bool scanning = false;          // moving in record order
+    bool walkPlaced = false;        // the walk stands on cur
+    std::uint64_t walkVersion = 0;  // the table's version when the walk began
+    bool startWalk();
+    bool startScan();
+    bool walking();
+    void dropWalk()
+    {
+        walk.reset();
+        scanning = false;
+        viewValid = false;
+    }
+    // Each false when the walk had to stop: the caller goes on with the view.
+    bool walkEnd(bool last);
+    bool walkStep(bool forward);
+    std::optional<bool> walkFind(const std::string& key);
+    void placeWalk();
+    std::uint32_t scanFrom(std::uint32_t r, bool forward);
+    void walkFailed();
 
     // ---- Rows and fields ----
 
@@ -309,6 +337,9 @@ struct Cursor::Impl {
     }
 
     // ---- Filter ----
+
+    // Visible: not deleted, passing the filter; nothing to read when every row is.
+    bool shows(std::uint32_t r) const { return (compiled.empty() && t->deletedCount == 0) || passes(r); }
 
     bool passes(std::uint32_t r) const
     {
@@ -651,6 +682,8 @@ struct Cursor::Impl {
 
     void ensureView()
     {
+        if (walk || scanning)
+            dropWalk();
         if (!viewValid || viewVersion < t->resetVersion || viewVersion < t->logStart) {
             rebuild();
             relocate();

@@ -3,7 +3,7 @@
 # undefined-behaviour sanitizers) and runs them.
 #
 #   run.sh --corpus OUT                 build into OUT, run each harness once over its corpus
-#   run.sh --fuzz OUT [SECONDS] [H...]  fuzz for real (default 600 s per harness; H = dbf dbt mdx mdxraw);
+#   run.sh --fuzz OUT [SECONDS] [H...]  fuzz for real (default 600 s per harness; H = dbf dbt mdx mdxraw recorrido);
 #                                       new inputs go to OUT/corpus-H, crashes to OUT/crash-H-*
 #
 # Exit 0 when no harness found anything, 1 on a finding or a build failure,
@@ -21,7 +21,7 @@ fi
 SECONDS_EACH=${3:-600}
 shift $(($# < 3 ? $# : 3))
 HARNESSES=("$@")
-[ ${#HARNESSES[@]} -eq 0 ] && HARNESSES=(dbf dbt mdx mdxraw)
+[ ${#HARNESSES[@]} -eq 0 ] && HARNESSES=(dbf dbt mdx mdxraw recorrido)
 mkdir -p "$OUT/obj" && OUT=$(cd "$OUT" && pwd) || exit 1
 
 # cannot_run WHY: ends the check, naming what is missing.
