@@ -109,13 +109,15 @@ private:
         Pregunta() {
             if (cursor) QApplication::setOverrideCursor(Qt::ArrowCursor);
             if (espera) {
-                donde = espera->pos();
-                espera->move(donde + QPoint(0, 160));
+                // Through the window's placement: its checks in the first
+                // second after it was shown would put it back over the question.
+                donde = espera->frameGeometry().topLeft();
+                widgets::ColocaVentana(espera, donde + QPoint(0, 160));
             }
         }
         ~Pregunta() {
             if (cursor) QApplication::restoreOverrideCursor();
-            if (espera) espera->move(donde);
+            if (espera) widgets::ColocaVentana(espera, donde);
         }
     };
     Dialogos& d_;
