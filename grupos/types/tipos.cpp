@@ -134,6 +134,9 @@ QTableWidget* nuevaRejilla(QWidget* padre, const char* nombre, const std::vector
     g->horizontalHeader()->setMinimumSectionSize(8);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control, as from a Windows string grid; from
+    // cell to cell it would walk all 99 rows before leaving the grid.
+    g->setTabKeyNavigation(false);
     g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = g->palette();
