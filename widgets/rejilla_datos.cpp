@@ -243,6 +243,28 @@ private:
     RejillaDatos* rejilla_;
 };
 
+namespace {
+
+// A click on the current cell opens its editor at once, as in a Windows grid.
+// Qt waits a double-click interval first and meanwhile refuses every other
+// way into the editor, so the keys typed in that time were lost.
+QAbstractItemView::EditTrigger sinEspera(QAbstractItemView::EditTrigger t) {
+    return t == QAbstractItemView::SelectedClicked ? QAbstractItemView::DoubleClicked : t;
+}
+
+// The view of the fixed leading columns.
+class VistaFija : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        return QTableView::edit(index, sinEspera(trigger), event);
+    }
+};
+
+}  // namespace
+
 // ---- the grid ----------------------------------------------------------------
 
 struct RejillaDatos::Privado {
@@ -307,7 +329,7 @@ RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_un
 
     // The fixed leading columns: a second view over the same model and
     // selection laid over the left edge, as the view cannot freeze columns.
-    auto* fija = new QTableView(this);
+    auto* fija = new VistaFija(this);
     p->vistaFija = fija;
     fija->setHorizontalHeader(new CabeceraRejilla(this, fija));
     fija->setModel(modelo_);
@@ -774,6 +796,10 @@ bool RejillaDatos::manejaTecla(QKeyEvent* e) {
         break;
     }
     return false;
+}
+
+bool RejillaDatos::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    return QTableView::edit(index, sinEspera(trigger), event);
 }
 
 bool RejillaDatos::event(QEvent* event) {

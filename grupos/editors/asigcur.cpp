@@ -42,8 +42,10 @@ QWidget* conTitulo(QWidget* padre, const QString& titulo, QWidget* rejilla) {
 }  // namespace
 
 // The handler's whole work at once: the edited row is posted, every optional
-// row of its block set and posted, and the grid back on the row showing them.
-void TAsigCurForm::propagaBloque(const std::string& campo) {
+// row of its block set and posted, and the grid back on the row it stands on.
+// The block and the value are those of the change: by the time this runs the
+// grid may have left the edited row (Down posts it on the way).
+void TAsigCurForm::propagaBloque(const std::string& campo, long long bloque, bool cuenta, int nasalum) {
     Protege([&] {
         widgets::RejillaDatos* r = DBGridAsigCurOpt;
         dbase::Cursor& t = logica_->tabla(editores::Optativa);
@@ -62,9 +64,9 @@ void TAsigCurForm::propagaBloque(const std::string& campo) {
         } suelta{r, t, marca};
         r->suspende();
         if (campo == "CUENTA")
-            logica_->cambiaCuenta(t.getBool("CUENTA"));
+            logica_->cambiaCuentaBloque(bloque, cuenta);
         else
-            logica_->cambiaNasalum(static_cast<int>(t.getInt("NASALUM")));
+            logica_->cambiaNasalumBloque(bloque, nasalum);
     });
 }
 
@@ -95,7 +97,12 @@ TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuL
                 }
                 // The grid is still inside the edit that reports the change:
                 // the block's work runs as soon as it is done.
-                QMetaObject::invokeMethod(this, [this, campo] { propagaBloque(campo); }, Qt::QueuedConnection);
+                const long long bloque = c.getInt("BLOPT");
+                const bool cuenta = c.getBool("CUENTA");
+                const int nasalum = static_cast<int>(c.getInt("NASALUM"));
+                QMetaObject::invokeMethod(
+                    this, [this, campo, bloque, cuenta, nasalum] { propagaBloque(campo, bloque, cuenta, nasalum); },
+                    Qt::QueuedConnection);
             };
         }
         enlaza(r, logica_->tabla(tipo), ev);

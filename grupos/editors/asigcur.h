@@ -34,7 +34,7 @@ protected:
     void FormClose() override;
 
 private:
-    void propagaBloque(const std::string& campo);
+    void propagaBloque(const std::string& campo, long long bloque, bool cuenta, int nasalum);
     bool anchoPuesto_ = false;
     std::unique_ptr<editores::LogicaAsigCur> logica_;
 };

@@ -198,8 +198,11 @@ void LogicaAsigCur::propaga(const std::function<void(dbase::Cursor&)>& asigna) {
         widgets::grabaFila(a);
     }
     if (bloque == 0) return;
-    const std::uint32_t propia = a.recNo();
+    asignaBloque(bloque, a.recNo(), asigna);
+}
 
+void LogicaAsigCur::asignaBloque(long long bloque, std::uint32_t propia,
+                                 const std::function<void(dbase::Cursor&)>& asigna) {
     dbase::Cursor otras(dir_, "asigcur");
     otras.setTag("");
     dbase::Filter f = filtro(Optativa);
@@ -222,6 +225,14 @@ void LogicaAsigCur::cambiaCuenta(bool valor) {
 
 void LogicaAsigCur::cambiaNasalum(int valor) {
     propaga([valor](dbase::Cursor& c) { c.setInt("NASALUM", valor); });
+}
+
+void LogicaAsigCur::cambiaCuentaBloque(long long bloque, bool valor) {
+    if (bloque != 0) asignaBloque(bloque, 0, [valor](dbase::Cursor& c) { c.setBool("CUENTA", valor); });
+}
+
+void LogicaAsigCur::cambiaNasalumBloque(long long bloque, int valor) {
+    if (bloque != 0) asignaBloque(bloque, 0, [valor](dbase::Cursor& c) { c.setInt("NASALUM", valor); });
 }
 
 std::optional<int> LogicaAsigCur::leeGruposCurso() {

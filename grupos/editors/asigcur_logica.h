@@ -6,6 +6,7 @@
 #include "dbase/dbase.h"
 #include "widgets/eventos_tabla.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,6 +64,11 @@ public:
     // not 0). The cursor returns to the row.
     void cambiaCuenta(bool valor);
     void cambiaNasalum(int valor);
+    // The same value given to every optional subject of the course in block
+    // `bloque` (not 0), whatever row the cursor stands on; the edited row,
+    // already posted, is one of them.
+    void cambiaCuentaBloque(long long bloque, bool valor);
+    void cambiaNasalumBloque(long long bloque, int valor);
 
     // Read at every activation: the course's number of groups (NGrupCurso),
     // kept as it was when the course is not found. Returns the value found.
@@ -81,6 +87,9 @@ public:
 
 private:
     void propaga(const std::function<void(dbase::Cursor&)>& asigna);
+    // Every optional row of the course in block `bloque`, `propia` (a record
+    // number) left out, set and posted through a table of its own.
+    void asignaBloque(long long bloque, std::uint32_t propia, const std::function<void(dbase::Cursor&)>& asigna);
     dbase::Filter filtro(TipoAsig tipo) const;
 
     std::filesystem::path dir_;

@@ -502,6 +502,16 @@ void TFormOrganizar::reject() {
 
 void TFormOrganizar::done(int r) {
     if (enMarcha_) return;
+    // After a run the result is written with the numbering chosen when the
+    // window closes: one that cannot write every group or division of the
+    // course is refused here as at the start of a run, and the window stays.
+    if (!org_.ModoOrganizar.empty()) {
+        LeeOpciones();
+        if (const std::string aviso = org_.CompruebaNumeracion(); !aviso.empty()) {
+            dialogos_.aviso(aviso);
+            return;
+        }
+    }
     FormClose();
     QDialog::done(r);
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
 #include <filesystem>
@@ -33,13 +34,18 @@ std::function<int(QDialog&)>& ejecutor() {
 
 int EjecutaModal(QDialog& dialogo) {
     if (ejecutor()) return ejecutor()(dialogo);
+    // The window that had the keyboard when the dialog opened: the dialog's
+    // owner may be another one (the organiser window belongs to the main
+    // window, but is opened from the types window).
+    const QPointer<QWidget> activa = QApplication::activeWindow();
     QWidget* debajo = dialogo.parentWidget() ? dialogo.parentWidget()->window() : nullptr;
     const int r = dialogo.exec();
     // A message box over the dialog and the dialog itself closing one right
     // after the other leave the window manager free to activate another
     // window (the toolbar, which stays on top): the keyboard goes back to the
-    // window the dialog was opened over.
-    if (debajo && debajo->isVisible() && QApplication::activeWindow() != debajo) debajo->activateWindow();
+    // window that had it, else to the one the dialog was opened over.
+    QWidget* vuelve = activa && activa != &dialogo && activa->isVisible() ? activa.data() : debajo;
+    if (vuelve && vuelve->isVisible() && QApplication::activeWindow() != vuelve) vuelve->activateWindow();
     return r;
 }
 

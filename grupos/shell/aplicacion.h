@@ -44,7 +44,8 @@ void Protege(F&& f) {
 
 // Runs a modal dialog and returns its result. Every modal dialog of the shell
 // goes through here, so that the tests can answer them without a window.
-// When it closes, the window it was opened over is the active window again.
+// When it closes, the window that was active when it opened is active again
+// (without one, the window it was opened over).
 int EjecutaModal(QDialog& dialogo);
 void PonEjecutorModal(std::function<int(QDialog&)> ejecutor);  // empty: exec()
 

@@ -109,13 +109,15 @@ private:
         Pregunta() {
             if (cursor) QApplication::setOverrideCursor(Qt::ArrowCursor);
             if (espera) {
-                donde = espera->pos();
-                espera->move(donde + QPoint(0, 160));
+                // Through the window's placement: its checks in the first
+                // second after it was shown would put it back over the question.
+                donde = espera->frameGeometry().topLeft();
+                widgets::ColocaVentana(espera, donde + QPoint(0, 160));
             }
         }
         ~Pregunta() {
             if (cursor) QApplication::restoreOverrideCursor();
-            if (espera) espera->move(donde);
+            if (espera) widgets::ColocaVentana(espera, donde);
         }
     };
     Dialogos& d_;
@@ -132,6 +134,9 @@ QTableWidget* nuevaRejilla(QWidget* padre, const char* nombre, const std::vector
     g->horizontalHeader()->setMinimumSectionSize(8);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control, as from a Windows string grid; from
+    // cell to cell it would walk all 99 rows before leaving the grid.
+    g->setTabKeyNavigation(false);
     g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = g->palette();

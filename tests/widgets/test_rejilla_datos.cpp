@@ -415,3 +415,19 @@ TEST_F(Rejilla, ColoresDeWindowsSonBGR) {
 }
 
 }  // namespace
+
+TEST_F(Rejilla, LasTeclasTrasUnClicEnLaCeldaActualNoSePierden) {
+    // A click on the current cell, then a number and Down on two rows at a
+    // fast typist's pace: each row keeps its number.
+    muestra();
+    irA(0, "HORAS");
+    const QRect r = rejilla->visualRect(rejilla->modelo()->index(0, rejilla->modelo()->columnaDe("HORAS")));
+    QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, {}, r.center());
+    for (auto k : {Qt::Key_7, Qt::Key_Down, Qt::Key_8, Qt::Key_Down}) QTest::keyClick(QApplication::focusWidget(), k);
+    QApplication::processEvents();
+    dbase::Cursor c(dir.ruta(), "lista", dbase::OpenMode::ReadOnly);
+    c.setTag("N");
+    std::vector<double> horas;
+    for (c.first(); !c.eof(); c.next()) horas.push_back(c.getDouble("HORAS"));
+    EXPECT_EQ(horas, (std::vector<double>{7, 8, 0}));
+}

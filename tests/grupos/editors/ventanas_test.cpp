@@ -183,6 +183,36 @@ TEST_F(EditorVentanas, MarcarCuentaEnLaRejillaLaExtiendeAlBloque) {
               (std::vector<bool>{true, true, false}));
 }
 
+TEST_F(EditorVentanas, UnNumeroDeAsignaturasEscritoYLaFlechaAbajoLlegaAlBloque) {
+    // NASALUM of A (block 2) typed, then Down: on to B of the same block, or
+    // to C of no block. The block takes the number typed, whatever row the
+    // grid has gone on to.
+    estado.TNCSel = "MESO3";
+    auto fila = [](const std::string& a, int n, int blopt) {
+        return prueba::Fila{{"TNC", "MESO3"}, {"ASIG", a}, {"N", n}, {"BLOPT", blopt}, {"NASALUM", 5}};
+    };
+    anade("asigcur", {fila("A", 1, 2), fila("B", 2, 2), fila("C", 3, 0)});
+    struct Caso {
+        int numero, destino;
+    };
+    for (const Caso caso : {Caso{3, 1}, Caso{4, 2}}) {
+        vorazo::TAsigCurForm w(nullptr, estado);  // no students: all optional
+        w.show();
+        auto* r = w.DBGridAsigCurOpt;
+        auto* m = r->modelo();
+        ASSERT_EQ(textos(r, "ASIG"), (QStringList{"A", "B", "C"}));
+        const int col = m->columnaDe("NASALUM");
+        r->setCurrentIndex(m->index(0, col));
+        ASSERT_TRUE(m->setData(m->index(0, col), caso.numero, Qt::EditRole));
+        r->setCurrentIndex(m->index(caso.destino, col));  // what Down does
+        QCoreApplication::processEvents();
+        const std::string n = std::to_string(caso.numero);
+        EXPECT_EQ(columna("asigcur", "NASALUM", "N", {{"TNC", std::string("MESO3")}}), (std::vector<std::string>{n, n, "5"}))
+            << "Down to row " << caso.destino;
+        EXPECT_EQ(r->currentIndex().row(), caso.destino);
+    }
+}
+
 TEST_F(EditorVentanas, LineaInsertadaPorElMenuEnLosAlumnos) {
     estado.TNCSel = "MESO1";
     vorazo::TAlumForm w(nullptr, estado);

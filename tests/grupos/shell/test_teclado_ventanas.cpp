@@ -220,6 +220,32 @@ TEST(DialogoModal, AlCerrarseDevuelveElTecladoALaVentanaDeDebajo) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &debajo; }, 2000));
 }
 
+TEST(DialogoModal, AlCerrarseDevuelveElTecladoALaVentanaQueLoTenia) {
+    // The organiser window belongs to the main window (the toolbar) but is
+    // opened from the types window, which has the keyboard again afterwards.
+    AseguraAplicacion();
+    QWidget barra, tipos;
+    barra.resize(300, 60);
+    tipos.resize(300, 200);
+    barra.show();
+    tipos.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&barra));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tipos));
+    tipos.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tipos));
+    QDialog dialogo(&barra);
+    bool abierto = false;
+    QTimer::singleShot(0, &dialogo, [&] {
+        abierto = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialogo; }, 2000);
+        dialogo.done(QDialog::Rejected);
+    });
+    vorazo::PonEjecutorModal({});
+    EXPECT_EQ(vorazo::EjecutaModal(dialogo), QDialog::Rejected);
+    ASSERT_TRUE(abierto);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &tipos; }, 2000));
+    EXPECT_NE(QApplication::activeWindow(), &barra);
+}
+
 TEST(ElegirCarpeta, LaFlechaMarcaLaPrimeraCarpetaYEnterLaAbre) {
     // A school with one data folder: the keyboard user reaches the list and
     // presses Down, as in any list of the system, and then Enter.

@@ -263,6 +263,24 @@ TEST_F(VentanaTipos, AceleradoresSegunLaVistaConElFoco) {
     w->close();
 }
 
+TEST_F(VentanaTipos, TabSaleDeLasRejillasDeResumen) {
+    auto w = std::make_unique<vorazo::TTiposForm>(nullptr, estado, dialogos);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (QTableWidget* rejilla : {w->SGTipos, w->SGTipGrup}) {
+        rejilla->setFocus();
+        rejilla->setCurrentCell(1, 0);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), rejilla) << rejilla->objectName().toStdString();
+        QTest::keyClick(rejilla, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), rejilla) << rejilla->objectName().toStdString();
+        EXPECT_EQ(rejilla->currentRow(), 1) << rejilla->objectName().toStdString();
+        EXPECT_EQ(rejilla->currentColumn(), 0) << rejilla->objectName().toStdString();
+    }
+    w->close();
+}
+
 TEST_F(VentanaTipos, UnaFusionFallidaDejaLaVentanaAbiertaHastaQueSePuedaCerrar) {
     auto w = std::make_unique<vorazo::TTiposForm>(nullptr, estado, dialogos);
     w->show();

@@ -385,6 +385,40 @@ TEST_F(VentanaOrganizar, UnaNumeracionQueNoAlcanzaNoEmpiezaNada) {
     vorazo::organizar::NumeracionActual() = {};
 }
 
+// The numbering may change after a run: the result is written with the one
+// chosen when the window closes. "1,2,3 ..." for ten groups is refused there
+// too, the window stays open, and the letters chosen again close it.
+TEST_F(VentanaOrganizar, UnaNumeracionQueNoAlcanzaTrasLaEjecucionNoCierraLaVentana) {
+    {
+        dbase::Cursor c(dir, "cursos");
+        c.setTag("TNC");
+        ASSERT_TRUE(c.findKey(std::string("MESO1")));
+        c.edit();
+        c.setInt("NGRUP", 10);
+        c.post();
+    }
+    TTiposForm& t = abreTipos();
+    conVentana([&](TFormOrganizar& v) {
+        QTest::mouseClick(v.BOrganizarTodos, Qt::LeftButton);
+        esperaFin(v);
+        ASSERT_TRUE(dialogos.avisos.empty());
+        QTest::mouseClick(v.RGGru->item(1), Qt::LeftButton);  // "1,2,3 ..."
+        QTest::mouseClick(v.BSalir, Qt::LeftButton);
+        EXPECT_EQ(dialogos.avisos, V{"El curso tiene 10 grupos y la numeración de grupos elegida sólo puede numerar 9. "
+                                     "Elija otra numeración de grupos."});
+        EXPECT_TRUE(v.isVisible());
+        QTest::mouseClick(v.RGGru->item(0), Qt::LeftButton);  // "A,B,C ..."
+        QTest::mouseClick(v.BSalir, Qt::LeftButton);
+        EXPECT_FALSE(v.isVisible());
+    });
+    QTest::mouseClick(t.BOrgAuto, Qt::LeftButton);
+    ASSERT_EQ(vecesAbierta, 1);
+    const V grupos = columna("tipgrup", "GRUPO", "N");
+    ASSERT_FALSE(grupos.empty());
+    for (const auto& g : grupos) EXPECT_TRUE(g.size() == 1 && g[0] >= 'A' && g[0] <= 'J') << g;
+    vorazo::organizar::NumeracionActual() = {};
+}
+
 namespace {
 
 // Tells the warning box apart from the plain one.
