@@ -20,6 +20,7 @@
 #include "selvardep/grid_preferencias.h"
 #include "selvardep/recalcula.h"
 #include "widgets/colocacion.h"
+#include "widgets/eventos_tabla.h"
 #include "widgets/rejilla_datos.h"
 #include "widgets/teclado.h"
 
@@ -295,6 +296,17 @@ void TFormSelvarDep::construye() {
     });
     wwDBGridAsigdeProf_->setCampoCambiado(
         [this](dbase::Cursor&, const std::string&) { wwDBGridAsigdeProfFieldChanged(); });
+    // A number of groups whose hours would not fit the totals' fields is not
+    // stored: the row stays for the user to correct (or drop with Escape).
+    wwDBGridAsigdeProf_->setAntesDeGrabar([this](dbase::Cursor& c) {
+        try {
+            compruebaTotales(tablas_.nombres, filaPendiente(c));
+        } catch (...) {
+            rechazada_ = true;
+            throw;
+        }
+        rechazada_ = false;
+    });
     wwDBGridAsigdeProf_->setCursor(tablas_.asigDeProf.get());
     filaSol->addWidget(wwDBGridAsigdeProf_, 1);
     sol->addLayout(filaSol, 1);
@@ -361,7 +373,11 @@ void TFormSelvarDep::DataSourceProfesDataChange() {
         // Totals written to the teacher's row change its data, not the teacher:
         // the subject grid then keeps its row.
         if (filtroPuesto_ && hay == filtroHay_ && abrev == filtroAbrev_) return;
-        if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse) wwDBGridAsigdeProf_->terminaEdicion();
+        // A row that cannot be stored is dropped once the user has been told
+        // again: it belongs to the teacher being left.
+        if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !wwDBGridAsigdeProf_->terminaEdicion())
+            widgets::cancelaEdicion(*tablas_.asigDeProf);
+        rechazada_ = false;
         tablas_.asigDeProf->setFilter(filtroProfesor(abrev, hay));
         filtroPuesto_ = true;
         filtroHay_ = hay;
@@ -384,14 +400,18 @@ void TFormSelvarDep::wwDBGridProfesRowChanged() {
 void TFormSelvarDep::wwDBGridAsigdeProfFieldChanged() {
     // The grid is still inside its edit when it reports the change; the
     // recount posts the row, so it runs once the grid is done.
+    rechazada_ = false;
     recuentoPendiente_ = true;
     QTimer::singleShot(0, this, [this] { RecalculaTotales(); });
 }
 
-void TFormSelvarDep::RecalculaTotales() {
-    const bool pendiente = recuentoPendiente_ || tablas_.asigDeProf->state() != dbase::Cursor::State::Browse;
+void TFormSelvarDep::RecalculaTotales(bool alCerrar) {
+    const bool editando = tablas_.asigDeProf->state() != dbase::Cursor::State::Browse;
+    const bool pendiente = recuentoPendiente_ || editando;
     recuentoPendiente_ = false;
     if (!pendiente || recontando_) return;
+    // The grid has just refused this row and said why: once is enough.
+    if (editando && rechazada_ && !alCerrar) return;
     recontando_ = true;
     if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !wwDBGridAsigdeProf_->terminaEdicion()) {
         recontando_ = false;
@@ -430,8 +450,18 @@ void TFormSelvarDep::changeEvent(QEvent* event) {
 
 void TFormSelvarDep::closeEvent(QCloseEvent* event) {
     // A number typed just before closing is written and counted, not dropped
-    // with the cursor.
-    RecalculaTotales();
+    // with the cursor; one that cannot be stored keeps the window open.
+    widgets::RejillaDatos* g = wwDBGridAsigdeProf_;
+    const bool celdaAbierta = g->currentIndex().isValid() && g->indexWidget(g->currentIndex());
+    if (celdaAbierta && !g->terminaEdicion()) {
+        event->ignore();
+        return;
+    }
+    RecalculaTotales(!celdaAbierta);
+    if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

@@ -47,7 +47,9 @@ public:
     void DataSourceProfesDataChange();
     void wwDBGridProfesRowChanged();
     void wwDBGridAsigdeProfFieldChanged();
-    void RecalculaTotales();
+    // `alCerrar`: the window is closing, so a row refused before is tried
+    // again (and its error shown again) rather than left pending.
+    void RecalculaTotales(bool alCerrar = false);
     // Colours of a cell of the teacher's subjects: the column the user types
     // in is black on white; invalid colours keep the grid's.
     static void wwDBGridAsigdeProfCalcCellColors(const std::string& campo, QColor& fondo, QColor& texto);
@@ -93,6 +95,7 @@ private:
     bool filtroHay_ = false;
     bool recuentoPendiente_ = false;
     bool recontando_ = false;
+    bool rechazada_ = false;  // the pending teacher row was refused and not changed since
     std::function<void(const QString&)> muestraError_;
 
     QSplitter* divisorVertical_ = nullptr;

@@ -182,3 +182,40 @@ TEST(Ventana, FilasBorradasOInsertadasEnLasAsignaturasDelProfesor) {
     EXPECT_EQ(prueba::entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 1);
     EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "BEA", "THORAS"), 4 + 6);
 }
+
+// A number of groups whose hours do not fit is refused once, with the reason;
+// nothing of it reaches the tables, and the window does not close over it.
+TEST(Ventana, GruposQueNoCabenNoSeGraban) {
+    Carpeta c;
+    c.crea(demo());
+    QStringList errores;
+    auto w = abre(c.dir(), &errores);
+    ASSERT_TRUE(w);
+    widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
+    g->setAvisoError([&](const QString& t) { errores.append(t); });
+    w->show();
+    const int col = g->modelo()->columnaDe(kNGruposProf);
+    ASSERT_GE(col, 0);
+    ASSERT_TRUE(g->model()->setData(g->model()->index(0, col), 3, Qt::EditRole));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+    ASSERT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 12);
+
+    ASSERT_TRUE(g->model()->setData(g->model()->index(0, col), 300000, Qt::EditRole));  // 1200000 hours
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].contains("THORASPROF")) << errores[0].toStdString();
+    EXPECT_EQ(prueba::entero(c.dir(), "AsigDeProf", "PROF", "ANA", kNGruposProf), 3);
+    EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 12);
+    EXPECT_EQ(prueba::entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 4);
+
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(errores.size(), 2);
+    widgets::cancelaEdicion(w->TablaAsigdeProf());
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(prueba::entero(c.dir(), "AsigDeProf", "PROF", "ANA", kNGruposProf), 3);
+}
