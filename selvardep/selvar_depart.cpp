@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -80,6 +81,19 @@ QWidget* leyenda(const QColor& color, const QString& texto, QWidget* padre) {
     h->addWidget(cuadrado);
     h->addWidget(new QLabel(texto, fila), 1);
     return fila;
+}
+
+// The next (or previous) control that takes the focus from the keyboard,
+// after `desde` and outside it; `desde` itself when there is none.
+QWidget* siguienteControl(QWidget* desde, bool adelante) {
+    QWidget* w = desde;
+    for (;;) {
+        w = adelante ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == desde) return desde;
+        if (w->window() == desde->window() && !desde->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
 }
 
 }  // namespace
@@ -243,6 +257,9 @@ void TFormSelvarDep::construye() {
     wwDBGridAsigDepart_->setLineasTitulo(2);
     wwDBGridAsigDepart_->setTitulosCentrados(true);
     wwDBGridAsigDepart_->setSoloLectura(true);
+    // Nothing to do from cell to cell in a read-only grid: Tab goes on to the
+    // next control, so that the keyboard reaches the teachers.
+    wwDBGridAsigDepart_->setTabKeyNavigation(false);
     wwDBGridAsigDepart_->setCursor(tablas_.asigDepart.get());
     filaAsig->addWidget(wwDBGridAsigDepart_, 1);
     dat->addLayout(filaAsig, 1);
@@ -260,6 +277,7 @@ void TFormSelvarDep::construye() {
     wwDBGridProfes_ = rejilla("wwDBGridProfes", PanelDat_);
     wwDBGridProfes_->setColumnas({columna("NOMBRE", 45, "Profesor"), columna("THORAS", 6, "Horas")});
     wwDBGridProfes_->setSoloLectura(true);
+    wwDBGridProfes_->setTabKeyNavigation(false);
     wwDBGridProfes_->setCursor(tablas_.profes.get());
     filaProf->addWidget(wwDBGridProfes_, 1);
     dat->addLayout(filaProf, 1);
@@ -341,6 +359,9 @@ void TFormSelvarDep::construye() {
     LabAvisoPref_->setStyleSheet("color: maroon;");
     info->addWidget(LabAvisoPref_);
     info->addStretch(1);
+    // These two keep Tab for their cells: Ctrl+Tab and Ctrl+Shift+Tab leave them.
+    wwDBGridAsigdeProf_->installEventFilter(this);
+    gridPref_->installEventFilter(this);
     connect(gridPref_, &GridPreferencias::teclaPulsada, this,
             [this](Preferencias::Tecla t) { OvcTCFieldKeyPress(t); });
 }
@@ -446,6 +467,20 @@ void TFormSelvarDep::FormActivate() { gridPref_->update(); }
 void TFormSelvarDep::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
     QWidget::changeEvent(event);
+}
+
+bool TFormSelvarDep::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && (objeto == wwDBGridAsigdeProf_ || objeto == gridPref_)) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier)) {
+            const bool adelante = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+            auto* desde = static_cast<QWidget*>(objeto);
+            if (QWidget* w = siguienteControl(desde, adelante); w != desde)
+                w->setFocus(adelante ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
 }
 
 void TFormSelvarDep::closeEvent(QCloseEvent* event) {

@@ -219,3 +219,48 @@ TEST(Ventana, GruposQueNoCabenNoSeGraban) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(prueba::entero(c.dir(), "AsigDeProf", "PROF", "ANA", kNGruposProf), 3);
 }
+
+// The keyboard reaches every control: Tab leaves the two read-only grids for
+// the next control; the teacher-subject grid and the preference grid keep Tab
+// for their cells, and Ctrl+Tab and Ctrl+Shift+Tab leave them.
+TEST(Ventana, ElTecladoLlegaATodosLosControles) {
+    Carpeta c;
+    c.crea(demo());
+    auto w = abre(c.dir());
+    ASSERT_TRUE(w);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QWidget* cerrar = w->findChild<QWidget*>("BSalir");
+    ASSERT_TRUE(cerrar);
+    struct Caso {
+        QWidget* desde;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        QWidget* hacia;
+    };
+    const Caso casos[] = {
+        {w->wwDBGridAsigDepart(), Qt::Key_Tab, Qt::NoModifier, w->wwDBGridProfes()},
+        {w->wwDBGridProfes(), Qt::Key_Tab, Qt::NoModifier, w->wwDBGridAsigdeProf()},
+        {w->wwDBGridAsigdeProf(), Qt::Key_Tab, Qt::NoModifier, w->wwDBGridAsigdeProf()},
+        {w->wwDBGridAsigdeProf(), Qt::Key_Tab, Qt::ControlModifier, cerrar},
+        {w->gridPref(), Qt::Key_Tab, Qt::NoModifier, w->gridPref()},
+        {w->gridPref(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, cerrar},
+        {w->gridPref(), Qt::Key_Tab, Qt::ControlModifier, w->wwDBGridAsigDepart()},
+    };
+    for (const Caso& k : casos) {
+        k.desde->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), k.desde) << k.desde->objectName().toStdString();
+        QTest::keyClick(k.desde, k.tecla, k.mods);
+        QApplication::processEvents();
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_EQ(foco, k.hacia) << k.desde->objectName().toStdString() << " -> "
+                                 << (foco ? foco->objectName().toStdString() : std::string("nada"));
+    }
+    // Tab still moves within the preference grid.
+    w->gridPref()->setActiva({1, 1});
+    w->gridPref()->setFocus();
+    QTest::keyClick(w->gridPref(), Qt::Key_Tab);
+    EXPECT_EQ(w->gridPref()->activa(), (Celda{1, 2}));
+}
