@@ -326,6 +326,11 @@ void TFormSelvarDep::construye() {
         rechazada_ = false;
     });
     wwDBGridAsigdeProf_->setCursor(tablas_.asigDeProf.get());
+    // The current cell starts in the column the user writes in, whenever the
+    // rows are read afresh (another teacher): a number typed on the subject's
+    // name, which cannot be edited, went nowhere.
+    connect(wwDBGridAsigdeProf_->modelo(), &QAbstractItemModel::modelReset, this,
+            &TFormSelvarDep::aLaColumnaVorazo);
     filaSol->addWidget(wwDBGridAsigdeProf_, 1);
     sol->addLayout(filaSol, 1);
     BSalir_ = new QPushButton("&Cerrar", PanelSol_);
@@ -404,9 +409,18 @@ void TFormSelvarDep::DataSourceProfesDataChange() {
         filtroHay_ = hay;
         filtroAbrev_ = abrev;
         wwDBGridAsigdeProf_->refresca();
+        aLaColumnaVorazo();
     } catch (const std::exception& e) {
         error(e);
     }
+}
+
+void TFormSelvarDep::aLaColumnaVorazo() {
+    widgets::RejillaDatos* g = wwDBGridAsigdeProf_;
+    const int col = g->modelo()->columnaDe(kNGruposProf);
+    const int fila = g->modelo()->filaCursor();
+    if (col >= 0 && fila >= 0 && g->currentIndex() != g->model()->index(fila, col))
+        g->setCurrentIndex(g->model()->index(fila, col));
 }
 
 void TFormSelvarDep::wwDBGridProfesRowChanged() {

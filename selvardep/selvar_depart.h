@@ -85,6 +85,7 @@ private:
     void tamanoInicial();
     void sueltaTablas();
     void muestraProfesor();
+    void aLaColumnaVorazo();
     void error(const std::exception& e);
 
     TablasDepartamento tablas_;

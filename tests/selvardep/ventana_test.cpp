@@ -264,3 +264,45 @@ TEST(Ventana, ElTecladoLlegaATodosLosControles) {
     QTest::keyClick(w->gridPref(), Qt::Key_Tab);
     EXPECT_EQ(w->gridPref()->activa(), (Celda{1, 2}));
 }
+
+// Digits typed as soon as the teacher-subject grid has the focus land in the
+// column the user writes in, for the first teacher and after a change of
+// teacher; on the subject's name, which cannot be edited, they were lost.
+TEST(Ventana, LoEscritoAlEntrarEnLaRejillaVaALaColumnaVorazo) {
+    Carpeta c;
+    c.crea(demo());
+    QStringList errores;
+    auto w = abre(c.dir(), &errores);
+    ASSERT_TRUE(w);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
+    widgets::RejillaDatos* profes = w->wwDBGridProfes();
+    struct Caso {
+        int profesor;  // row of the teachers grid
+        const char* tecleado;
+        const char* abrev;
+        const char* asignatura;  // the teacher's first subject
+        long long grupos;
+    };
+    const Caso casos[] = {{0, "5", "ANA", "Lengua 1", 5}, {1, "7", "BEA", "Lengua 1", 7}};
+    for (const Caso& k : casos) {
+        profes->setFocus();
+        profes->setCurrentIndex(profes->model()->index(k.profesor, 0));
+        QApplication::processEvents();
+        ASSERT_EQ(w->TablaProfes().getString("ABREV"), k.abrev);
+        g->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), k.tecleado);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        dbase::Cursor f(c.dir(), "AsigDeProf");
+        long long grupos = -1;
+        for (f.first(); !f.eof() && !f.isEmpty(); f.next())
+            if (f.getString("PROF") == k.abrev && f.getString("ASIGTEXT") == k.asignatura) grupos = f.getInt(kNGruposProf);
+        EXPECT_EQ(grupos, k.grupos) << k.abrev;
+    }
+    EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+}
