@@ -98,12 +98,7 @@ QWidget* siguienteControl(QWidget* desde, bool adelante) {
 
 }  // namespace
 
-dbase::Filter filtroProfesor(const std::string& abrev, bool hayProfesor) {
-    if (!hayProfesor) {
-        // A condition and its opposite: no row can pass, whatever it holds.
-        return {dbase::Condition{"PROF", std::string("####"), dbase::Condition::Op::Equal},
-                dbase::Condition{"PROF", std::string("####"), dbase::Condition::Op::NotEqual}};
-    }
+dbase::Filter filtroProfesor(const std::string& abrev) {
     return {dbase::Condition{"PROF", abrev, dbase::Condition::Op::Equal}};
 }
 
@@ -398,15 +393,14 @@ void TFormSelvarDep::DataSourceProfesDataChange() {
         muestraProfesor();
         // Totals written to the teacher's row change its data, not the teacher:
         // the subject grid then keeps its row.
-        if (filtroPuesto_ && hay == filtroHay_ && abrev == filtroAbrev_) return;
+        if (filtroPuesto_ && abrev == filtroAbrev_) return;
         // A row that cannot be stored is dropped once the user has been told
         // again: it belongs to the teacher being left.
         if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !wwDBGridAsigdeProf_->terminaEdicion())
             widgets::cancelaEdicion(*tablas_.asigDeProf);
         rechazada_ = false;
-        tablas_.asigDeProf->setFilter(filtroProfesor(abrev, hay));
+        tablas_.asigDeProf->setFilter(filtroProfesor(abrev));
         filtroPuesto_ = true;
-        filtroHay_ = hay;
         filtroAbrev_ = abrev;
         wwDBGridAsigdeProf_->refresca();
         aLaColumnaVorazo();

@@ -27,8 +27,10 @@ namespace selvardep {
 
 class GridPreferencias;
 
-// The filter that shows one teacher's subjects; with no teacher, no row.
-dbase::Filter filtroProfesor(const std::string& abrev, bool hayProfesor);
+// The filter that shows one teacher's subjects; with no teacher (an empty
+// teachers table), the rows that name no teacher, so that a row added there
+// stays in sight.
+dbase::Filter filtroProfesor(const std::string& abrev);
 
 class TFormSelvarDep : public QWidget {
     Q_OBJECT
@@ -94,7 +96,6 @@ private:
     int escuchaAsigDeProf_ = -1;
     std::string filtroAbrev_;
     bool filtroPuesto_ = false;
-    bool filtroHay_ = false;
     bool recuentoPendiente_ = false;
     bool recontando_ = false;
     bool rechazada_ = false;  // the pending teacher row was refused and not changed since

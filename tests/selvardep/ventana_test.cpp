@@ -306,3 +306,27 @@ TEST(Ventana, LoEscritoAlEntrarEnLaRejillaVaALaColumnaVorazo) {
     }
     EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
 }
+
+// With no teacher at all, the grid shows the rows that name no teacher, so a
+// row added there from the keyboard stays in sight instead of being stored
+// where no window shows it.
+TEST(Ventana, SinProfesoresLasFilasSinProfesorSeVen) {
+    Carpeta c;
+    Departamento d = demo();
+    d.profes.clear();
+    d.filas = {{"Lengua 1", 2, ""}, {"Lengua 1", 1, "ANA"}};
+    c.crea(d);
+    QStringList errores;
+    auto w = abre(c.dir(), &errores);
+    ASSERT_TRUE(w);
+    w->show();
+    dbase::Cursor& filas = w->TablaAsigdeProf();
+    EXPECT_EQ(filas.recordCount(), 1u);
+    widgets::nuevaFila(filas);
+    filas.setInt(kNGruposProf, 3);
+    filas.post();
+    QApplication::processEvents();
+    EXPECT_EQ(filas.recordCount(), 2u);
+    EXPECT_EQ(w->wwDBGridAsigdeProf()->model()->rowCount(), 2);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+}
