@@ -123,7 +123,7 @@ void GridPreferencias::paintEvent(QPaintEvent*) {
             p.fillRect(r, fondo);
             p.setPen(rejilla);
             p.drawRect(r.adjusted(0, 0, -1, -1));
-            if (c != '\0' && c != ' ') {
+            if (c > ' ' && c < 0x7f) {
                 p.setPen(texto);
                 p.drawText(r, Qt::AlignCenter, QString(QChar::fromLatin1(c)));
             }
