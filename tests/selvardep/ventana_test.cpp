@@ -330,3 +330,47 @@ TEST(Ventana, SinProfesoresLasFilasSinProfesorSeVen) {
     EXPECT_EQ(w->wwDBGridAsigdeProf()->model()->rowCount(), 2);
     EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
 }
+
+// A number typed in the groups column and followed by each way of leaving the
+// cell: stored and counted, but for Escape, which drops it.
+TEST(Ventana, NumeroTecleadoYSalidaDeLaCelda) {
+    struct Caso {
+        const char* que;
+        Qt::Key tecla;  // Qt::Key_unknown: the window is closed instead
+        long long grupos, horas;
+    };
+    const Caso casos[] = {
+        {"Intro", Qt::Key_Return, 6, 24},
+        {"Abajo", Qt::Key_Down, 6, 24},
+        {"Tab", Qt::Key_Tab, 6, 24},
+        {"cerrar la ventana", Qt::Key_unknown, 6, 24},
+        {"Escape", Qt::Key_Escape, 2, 0},  // the totals were never counted: 0 as created
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.que);
+        Carpeta c;
+        c.crea(demo());
+        QStringList errores;
+        auto w = abre(c.dir(), &errores);
+        ASSERT_TRUE(w);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
+        g->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), "6");
+        ASSERT_NE(QApplication::focusWidget(), g);  // the cell's editor is open
+        if (k.tecla == Qt::Key_unknown) {
+            w->close();
+            EXPECT_FALSE(w->isVisible());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), k.tecla);
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(prueba::entero(c.dir(), "AsigDeProf", "PROF", "ANA", kNGruposProf), k.grupos);
+        EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), k.horas);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+    }
+}
