@@ -434,15 +434,22 @@ void TFormSelvarDep::wwDBGridAsigdeProfFieldChanged() {
     QTimer::singleShot(0, this, [this] { RecalculaTotales(); });
 }
 
+bool TFormSelvarDep::filaNuevaSinTocar() const {
+    return tablas_.asigDeProf->state() == dbase::Cursor::State::Insert && !wwDBGridAsigdeProf_->modelo()->modificada();
+}
+
 void TFormSelvarDep::RecalculaTotales(bool alCerrar) {
-    const bool editando = tablas_.asigDeProf->state() != dbase::Cursor::State::Browse;
+    // A new row the user has not written in yet (Down from the last row just
+    // after typing a number) is no change: it stays for the user, as the
+    // number already posted is counted.
+    const bool editando = tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !filaNuevaSinTocar();
     const bool pendiente = recuentoPendiente_ || editando;
     recuentoPendiente_ = false;
     if (!pendiente || recontando_) return;
     // The grid has just refused this row and said why: once is enough.
     if (editando && rechazada_ && !alCerrar) return;
     recontando_ = true;
-    if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !wwDBGridAsigdeProf_->terminaEdicion()) {
+    if (editando && !wwDBGridAsigdeProf_->terminaEdicion()) {
         recontando_ = false;
         return;
     }
@@ -501,6 +508,7 @@ void TFormSelvarDep::closeEvent(QCloseEvent* event) {
         return;
     }
     RecalculaTotales(!celdaAbierta);
+    if (filaNuevaSinTocar()) widgets::cancelaEdicion(*tablas_.asigDeProf);
     if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse) {
         event->ignore();
         return;

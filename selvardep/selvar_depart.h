@@ -88,6 +88,7 @@ private:
     void sueltaTablas();
     void muestraProfesor();
     void aLaColumnaVorazo();
+    bool filaNuevaSinTocar() const;
     void error(const std::exception& e);
 
     TablasDepartamento tablas_;

@@ -374,3 +374,36 @@ TEST(Ventana, NumeroTecleadoYSalidaDeLaCelda) {
         EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
     }
 }
+
+// Down from the last row just after typing a number: the number is stored and
+// counted, and the new row Down opened stays for the user (the recount took
+// it away, so what was typed next went to the row above).
+TEST(Ventana, AbajoTrasUnNumeroEnLaUltimaFilaDejaLaFilaNueva) {
+    Carpeta c;
+    c.crea(demo());
+    QStringList errores;
+    auto w = abre(c.dir(), &errores);
+    ASSERT_TRUE(w);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
+    ASSERT_EQ(g->model()->rowCount(), 1);  // Ana's one subject
+    g->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 12);
+    EXPECT_EQ(g->model()->rowCount(), 2);
+    EXPECT_EQ(w->TablaAsigdeProf().state(), dbase::Cursor::State::Insert);
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    // Closing drops the untouched new row and closes.
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(prueba::entero(c.dir(), "AsigDeProf", "PROF", "ANA", kNGruposProf), 3);
+    dbase::Cursor f(c.dir(), "AsigDeProf");
+    EXPECT_EQ(f.recordCount(), 3u);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+}
