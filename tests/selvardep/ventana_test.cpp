@@ -407,3 +407,33 @@ TEST(Ventana, AbajoTrasUnNumeroEnLaUltimaFilaDejaLaFilaNueva) {
     EXPECT_EQ(f.recordCount(), 3u);
     EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
 }
+
+// Ctrl+Del in the groups column deletes the teacher's row after asking, also
+// while the cell is being edited; there it emptied the cell instead.
+TEST(Ventana, ControlSuprDesdeLaCeldaBorraLaFila) {
+    Carpeta c;
+    c.crea(demo());
+    QStringList errores, preguntas;
+    auto w = abre(c.dir(), &errores);
+    ASSERT_TRUE(w);
+    widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
+    g->setPregunta([&](const QString& t) {
+        preguntas.append(t);
+        return true;
+    });
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    g->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(g, Qt::Key_F2);  // the cell's editor
+    ASSERT_NE(QApplication::focusWidget(), g);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(preguntas.size(), 1);
+    EXPECT_EQ(w->TablaAsigdeProf().recordCount(), 0u);
+    EXPECT_EQ(prueba::entero(c.dir(), "AsigDeProf", "PROF", "ANA", kNGruposProf), -999);  // no row left
+    EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 0);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+}
