@@ -437,3 +437,36 @@ TEST(Ventana, ControlSuprDesdeLaCeldaBorraLaFila) {
     EXPECT_EQ(prueba::entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 0);
     EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
 }
+
+// Home, End, Page Up and Page Down in the preference grid, with the second
+// half hours hidden (columns 1, 3, 5, 7, 9 shown) and 7 hours.
+TEST(Ventana, InicioFinYPaginasEnLaCuadricula) {
+    Carpeta c;
+    Departamento d = demo();
+    d.usarMH = 0;
+    c.crea(d);
+    auto w = abre(c.dir());
+    ASSERT_TRUE(w);
+    w->show();
+    GridPreferencias* g = w->gridPref();
+    g->setFocus();
+    struct Caso {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        Celda desde, hacia;
+    };
+    const Caso casos[] = {
+        {Qt::Key_End, Qt::NoModifier, {3, 3}, {3, 9}},
+        {Qt::Key_Home, Qt::NoModifier, {3, 7}, {3, 1}},
+        {Qt::Key_PageDown, Qt::NoModifier, {2, 5}, {7, 5}},
+        {Qt::Key_PageUp, Qt::NoModifier, {6, 5}, {1, 5}},
+        {Qt::Key_End, Qt::ControlModifier, {2, 3}, {7, 9}},
+        {Qt::Key_Home, Qt::ControlModifier, {6, 7}, {1, 1}},
+    };
+    for (const Caso& k : casos) {
+        g->setActiva(k.desde);
+        ASSERT_EQ(g->activa(), k.desde);
+        QTest::keyClick(g, k.tecla, k.mods);
+        EXPECT_EQ(g->activa(), k.hacia) << QTest::toString(k.tecla);
+    }
+}
