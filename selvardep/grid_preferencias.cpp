@@ -123,7 +123,7 @@ void GridPreferencias::paintEvent(QPaintEvent*) {
             p.fillRect(r, fondo);
             p.setPen(rejilla);
             p.drawRect(r.adjusted(0, 0, -1, -1));
-            if (c != '\0' && c != ' ') {
+            if (c > ' ' && c < 0x7f) {
                 p.setPen(texto);
                 p.drawText(r, Qt::AlignCenter, QString(QChar::fromLatin1(c)));
             }
@@ -149,6 +149,23 @@ void GridPreferencias::mueve(int dFila, int dColumna) {
     setActiva(c);
 }
 
+// Home, End, Page Up and Page Down: to the first or last shown column, or
+// the first or last hour (the whole grid is one page); with Ctrl, Home and
+// End go to the first and the last cell.
+void GridPreferencias::extremo(bool columna, bool ultimo) {
+    if (!pref_ || !pref_->enUso()) return;
+    const Dimensiones& d = pref_->dimensiones();
+    Celda c = activa_;
+    if (columna) {
+        int k = ultimo ? 2 * d.nDias : 1;
+        while (k >= 1 && k <= 2 * d.nDias && !columnaVisible(k)) k += ultimo ? -1 : 1;
+        if (k >= 1 && k <= 2 * d.nDias) c.columna = k;
+    } else {
+        c.fila = ultimo ? d.nHoras : 1;
+    }
+    setActiva(c);
+}
+
 bool GridPreferencias::focusNextPrevChild(bool) {
     return false;  // Tab moves between cells, like the arrow keys
 }
@@ -161,6 +178,15 @@ void GridPreferencias::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Backtab: mueve(0, -1); return;
         case Qt::Key_Right:
         case Qt::Key_Tab: mueve(0, 1); return;
+        case Qt::Key_Home:
+        case Qt::Key_End: {
+            const bool ultimo = event->key() == Qt::Key_End;
+            if (event->modifiers() & Qt::ControlModifier) extremo(false, ultimo);
+            extremo(true, ultimo);
+            return;
+        }
+        case Qt::Key_PageUp: extremo(false, false); return;
+        case Qt::Key_PageDown: extremo(false, true); return;
         case Qt::Key_Space: emit teclaPulsada(Preferencias::Tecla::Espacio); return;
         case Qt::Key_Return:
         case Qt::Key_Enter: emit teclaPulsada(Preferencias::Tecla::Intro); return;

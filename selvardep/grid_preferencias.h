@@ -47,6 +47,7 @@ protected:
 
 private:
     void mueve(int dFila, int dColumna);
+    void extremo(bool columna, bool ultimo);
 
     const Preferencias* pref_ = nullptr;
     Celda activa_;

@@ -65,23 +65,58 @@ CadenaDividida divideCadena(std::string_view cadena) {
 }
 
 void Cuadro::pon(int i, char c) {
-    if (i >= 0 && i < kTamCuadro) celdas_[static_cast<std::size_t>(i)] = c;
+    if (i < 0 || i >= kTamCuadro) return;
+    celdas_[static_cast<std::size_t>(i)] = c;
+    otras_.erase(i);
 }
+
+namespace {
+
+// Bytes of the UTF-8 letter starting at s[i]: 1 for ASCII and for a byte that
+// starts no well-formed letter.
+std::size_t largoLetra(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+    if (b < 0xC2 || i + n > s.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+}  // namespace
 
 void Cuadro::carga(int n, std::string_view cuad1, std::string_view cuad2) {
     limpia();
     n = std::clamp(n, 0, kTamCuadro);
-    const int n1 = std::min(n, kAnchoCuad);
-    for (int i = 0; i < n1 && i < static_cast<int>(cuad1.size()); ++i) celdas_[static_cast<std::size_t>(i)] = cuad1[i];
-    for (int i = kAnchoCuad; i < n && i - kAnchoCuad < static_cast<int>(cuad2.size()); ++i)
-        celdas_[static_cast<std::size_t>(i)] = cuad2[static_cast<std::size_t>(i - kAnchoCuad)];
+    const auto llena = [&](std::string_view campo, int desde, int hasta) {
+        int i = desde;
+        for (std::size_t b = 0; i < hasta && b < campo.size(); ++i) {
+            const std::size_t largo = largoLetra(campo, b);
+            if (largo == 1 && static_cast<unsigned char>(campo[b]) < 0x80) {
+                celdas_[static_cast<std::size_t>(i)] = campo[b];
+            } else {
+                celdas_[static_cast<std::size_t>(i)] = kOtraLetra;
+                otras_[i] = std::string(campo.substr(b, largo));
+            }
+            b += largo;
+        }
+    };
+    llena(cuad1, 0, std::min(n, kAnchoCuad));
+    llena(cuad2, kAnchoCuad, n);
+}
+
+std::string Cuadro::celda(int i) const {
+    const char c = celdas_[static_cast<std::size_t>(i)];
+    if (c == kOtraLetra) {
+        if (const auto it = otras_.find(i); it != otras_.end()) return it->second;
+    }
+    return std::string(1, c);
 }
 
 std::string Cuadro::cadena(int n) const {
     n = std::clamp(n, 0, kTamCuadro);
     std::string s;
-    for (int i = 0; i < n && celdas_[static_cast<std::size_t>(i)] != '\0'; ++i)
-        s.push_back(celdas_[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n && celdas_[static_cast<std::size_t>(i)] != '\0'; ++i) s += celda(i);
     return s;
 }
 
@@ -91,10 +126,7 @@ CadenaDividida Cuadro::partes(int n) const {
         int fin = hasta;
         while (fin > desde && celdas_[static_cast<std::size_t>(fin - 1)] == '\0') --fin;
         std::string s;
-        for (int i = desde; i < fin; ++i) {
-            const char c = celdas_[static_cast<std::size_t>(i)];
-            s.push_back(c == '\0' ? ' ' : c);
-        }
+        for (int i = desde; i < fin; ++i) s += celdas_[static_cast<std::size_t>(i)] == '\0' ? std::string(" ") : celda(i);
         return s;
     };
     CadenaDividida r;
@@ -172,7 +204,7 @@ Celda Preferencias::pulsa(Tecla tecla, Celda activa, dbase::Cursor& profes) {
     editando_ = true;
     Celda nueva = activa;
     if (tecla == Tecla::Espacio) {
-        if (celda(activa.fila, activa.columna) != '\0') {
+        if (esEstado(celda(activa.fila, activa.columna))) {
             const int i = IndiceCelda(activa.fila - 1, activa.columna - 1, dim_.nHoras);
             cuadro_.pon(i, siguienteEstado(cuadro_.en(i)));
         }

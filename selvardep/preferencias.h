@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ struct CadenaDividida {
 };
 CadenaDividida divideCadena(std::string_view cadena);
 
+// A cell holding a letter outside ASCII (as the fields are read, in UTF-8):
+// no state, kept as it was read.
+constexpr char kOtraLetra = '\x1a';
+
 // The cells of the current teacher. Positions beyond a stored string's end
 // hold NUL, which is no state.
 class Cuadro {
@@ -72,10 +77,15 @@ public:
     Cuadro() { celdas_.fill('\0'); }
     char en(int i) const { return i >= 0 && i < kTamCuadro ? celdas_[static_cast<std::size_t>(i)] : '\0'; }
     void pon(int i, char c);
-    void limpia() { celdas_.fill('\0'); }
+    void limpia() {
+        celdas_.fill('\0');
+        otras_.clear();
+    }
 
     // Loads the first n cells: CUAD1 for positions 0..min(n,200)-1, CUAD2 for
-    // 200..n-1; what a field lacks is filled with NUL.
+    // 200..n-1; what a field lacks is filled with NUL. A cell is one letter
+    // of the field, however many bytes it takes: such a letter is no state
+    // and is stored back as it was.
     void carga(int n, std::string_view cuad1, std::string_view cuad2);
     // The string of the first n cells, ending at the first NUL: a teacher who
     // was given a short string keeps it short rather than gaining NUL bytes.
@@ -87,7 +97,10 @@ public:
     CadenaDividida partes(int n) const;
 
 private:
+    std::string celda(int i) const;  // what position i stores
+
     std::array<char, kTamCuadro> celdas_{};
+    std::map<int, std::string> otras_;  // the cells holding kOtraLetra: their letters
 };
 
 // Active cell of the grid (1-based row and column, as in the table: row 0 and

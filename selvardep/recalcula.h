@@ -2,6 +2,10 @@
 // of groups in a subject.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "selvardep/tablas.h"
 
 namespace selvardep {
@@ -17,7 +21,24 @@ namespace selvardep {
 // The given cursors keep their rows. Returns false when nothing was pending.
 bool RecalculaTotales(const NombresTablas& nombres, dbase::Cursor& asigDeProf);
 
-// The recount itself, without looking for a pending change.
+// The recount itself, without looking for a pending change. Every total is
+// worked out before anything is written: when one does not fit its field,
+// dbase::Error says which, and no total is changed.
 void recuentaTotales(const NombresTablas& nombres);
+
+// A teacher row as it would be posted: its record number (0 for a new row)
+// and the values the recount reads.
+struct FilaPendiente {
+    std::uint32_t recNo = 0;
+    std::string asignatura;
+    long long grupos = 0;
+    std::string profesor;
+    long long horas = 0;  // its stored THORASPROF
+};
+FilaPendiente filaPendiente(const dbase::Cursor& asigDeProf);
+
+// Throws dbase::Error, as the recount would, when posting `fila` would give
+// a total that does not fit its field. Nothing is written.
+void compruebaTotales(const NombresTablas& nombres, const FilaPendiente& fila);
 
 }  // namespace selvardep

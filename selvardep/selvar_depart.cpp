@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "selvardep/grid_preferencias.h"
 #include "selvardep/recalcula.h"
 #include "widgets/colocacion.h"
+#include "widgets/eventos_tabla.h"
 #include "widgets/rejilla_datos.h"
 #include "widgets/teclado.h"
 
@@ -81,14 +83,22 @@ QWidget* leyenda(const QColor& color, const QString& texto, QWidget* padre) {
     return fila;
 }
 
+// The next (or previous) control that takes the focus from the keyboard,
+// after `desde` and outside it; `desde` itself when there is none.
+QWidget* siguienteControl(QWidget* desde, bool adelante) {
+    QWidget* w = desde;
+    for (;;) {
+        w = adelante ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == desde) return desde;
+        if (w->window() == desde->window() && !desde->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+}
+
 }  // namespace
 
-dbase::Filter filtroProfesor(const std::string& abrev, bool hayProfesor) {
-    if (!hayProfesor) {
-        // A condition and its opposite: no row can pass, whatever it holds.
-        return {dbase::Condition{"PROF", std::string("####"), dbase::Condition::Op::Equal},
-                dbase::Condition{"PROF", std::string("####"), dbase::Condition::Op::NotEqual}};
-    }
+dbase::Filter filtroProfesor(const std::string& abrev) {
     return {dbase::Condition{"PROF", abrev, dbase::Condition::Op::Equal}};
 }
 
@@ -242,6 +252,9 @@ void TFormSelvarDep::construye() {
     wwDBGridAsigDepart_->setLineasTitulo(2);
     wwDBGridAsigDepart_->setTitulosCentrados(true);
     wwDBGridAsigDepart_->setSoloLectura(true);
+    // Nothing to do from cell to cell in a read-only grid: Tab goes on to the
+    // next control, so that the keyboard reaches the teachers.
+    wwDBGridAsigDepart_->setTabKeyNavigation(false);
     wwDBGridAsigDepart_->setCursor(tablas_.asigDepart.get());
     filaAsig->addWidget(wwDBGridAsigDepart_, 1);
     dat->addLayout(filaAsig, 1);
@@ -259,6 +272,7 @@ void TFormSelvarDep::construye() {
     wwDBGridProfes_ = rejilla("wwDBGridProfes", PanelDat_);
     wwDBGridProfes_->setColumnas({columna("NOMBRE", 45, "Profesor"), columna("THORAS", 6, "Horas")});
     wwDBGridProfes_->setSoloLectura(true);
+    wwDBGridProfes_->setTabKeyNavigation(false);
     wwDBGridProfes_->setCursor(tablas_.profes.get());
     filaProf->addWidget(wwDBGridProfes_, 1);
     dat->addLayout(filaProf, 1);
@@ -295,7 +309,23 @@ void TFormSelvarDep::construye() {
     });
     wwDBGridAsigdeProf_->setCampoCambiado(
         [this](dbase::Cursor&, const std::string&) { wwDBGridAsigdeProfFieldChanged(); });
+    // A number of groups whose hours would not fit the totals' fields is not
+    // stored: the row stays for the user to correct (or drop with Escape).
+    wwDBGridAsigdeProf_->setAntesDeGrabar([this](dbase::Cursor& c) {
+        try {
+            compruebaTotales(tablas_.nombres, filaPendiente(c));
+        } catch (...) {
+            rechazada_ = true;
+            throw;
+        }
+        rechazada_ = false;
+    });
     wwDBGridAsigdeProf_->setCursor(tablas_.asigDeProf.get());
+    // The current cell starts in the column the user writes in, whenever the
+    // rows are read afresh (another teacher): a number typed on the subject's
+    // name, which cannot be edited, went nowhere.
+    connect(wwDBGridAsigdeProf_->modelo(), &QAbstractItemModel::modelReset, this,
+            &TFormSelvarDep::aLaColumnaVorazo);
     filaSol->addWidget(wwDBGridAsigdeProf_, 1);
     sol->addLayout(filaSol, 1);
     BSalir_ = new QPushButton("&Cerrar", PanelSol_);
@@ -329,6 +359,9 @@ void TFormSelvarDep::construye() {
     LabAvisoPref_->setStyleSheet("color: maroon;");
     info->addWidget(LabAvisoPref_);
     info->addStretch(1);
+    // These two keep Tab for their cells: Ctrl+Tab and Ctrl+Shift+Tab leave them.
+    wwDBGridAsigdeProf_->installEventFilter(this);
+    gridPref_->installEventFilter(this);
     connect(gridPref_, &GridPreferencias::teclaPulsada, this,
             [this](Preferencias::Tecla t) { OvcTCFieldKeyPress(t); });
 }
@@ -360,16 +393,28 @@ void TFormSelvarDep::DataSourceProfesDataChange() {
         muestraProfesor();
         // Totals written to the teacher's row change its data, not the teacher:
         // the subject grid then keeps its row.
-        if (filtroPuesto_ && hay == filtroHay_ && abrev == filtroAbrev_) return;
-        if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse) wwDBGridAsigdeProf_->terminaEdicion();
-        tablas_.asigDeProf->setFilter(filtroProfesor(abrev, hay));
+        if (filtroPuesto_ && abrev == filtroAbrev_) return;
+        // A row that cannot be stored is dropped once the user has been told
+        // again: it belongs to the teacher being left.
+        if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !wwDBGridAsigdeProf_->terminaEdicion())
+            widgets::cancelaEdicion(*tablas_.asigDeProf);
+        rechazada_ = false;
+        tablas_.asigDeProf->setFilter(filtroProfesor(abrev));
         filtroPuesto_ = true;
-        filtroHay_ = hay;
         filtroAbrev_ = abrev;
         wwDBGridAsigdeProf_->refresca();
+        aLaColumnaVorazo();
     } catch (const std::exception& e) {
         error(e);
     }
+}
+
+void TFormSelvarDep::aLaColumnaVorazo() {
+    widgets::RejillaDatos* g = wwDBGridAsigdeProf_;
+    const int col = g->modelo()->columnaDe(kNGruposProf);
+    const int fila = g->modelo()->filaCursor();
+    if (col >= 0 && fila >= 0 && g->currentIndex() != g->model()->index(fila, col))
+        g->setCurrentIndex(g->model()->index(fila, col));
 }
 
 void TFormSelvarDep::wwDBGridProfesRowChanged() {
@@ -384,16 +429,27 @@ void TFormSelvarDep::wwDBGridProfesRowChanged() {
 void TFormSelvarDep::wwDBGridAsigdeProfFieldChanged() {
     // The grid is still inside its edit when it reports the change; the
     // recount posts the row, so it runs once the grid is done.
+    rechazada_ = false;
     recuentoPendiente_ = true;
     QTimer::singleShot(0, this, [this] { RecalculaTotales(); });
 }
 
-void TFormSelvarDep::RecalculaTotales() {
-    const bool pendiente = recuentoPendiente_ || tablas_.asigDeProf->state() != dbase::Cursor::State::Browse;
+bool TFormSelvarDep::filaNuevaSinTocar() const {
+    return tablas_.asigDeProf->state() == dbase::Cursor::State::Insert && !wwDBGridAsigdeProf_->modelo()->modificada();
+}
+
+void TFormSelvarDep::RecalculaTotales(bool alCerrar) {
+    // A new row the user has not written in yet (Down from the last row just
+    // after typing a number) is no change: it stays for the user, as the
+    // number already posted is counted.
+    const bool editando = tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !filaNuevaSinTocar();
+    const bool pendiente = recuentoPendiente_ || editando;
     recuentoPendiente_ = false;
     if (!pendiente || recontando_) return;
+    // The grid has just refused this row and said why: once is enough.
+    if (editando && rechazada_ && !alCerrar) return;
     recontando_ = true;
-    if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse && !wwDBGridAsigdeProf_->terminaEdicion()) {
+    if (editando && !wwDBGridAsigdeProf_->terminaEdicion()) {
         recontando_ = false;
         return;
     }
@@ -428,10 +484,35 @@ void TFormSelvarDep::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool TFormSelvarDep::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && (objeto == wwDBGridAsigdeProf_ || objeto == gridPref_)) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier)) {
+            const bool adelante = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+            auto* desde = static_cast<QWidget*>(objeto);
+            if (QWidget* w = siguienteControl(desde, adelante); w != desde)
+                w->setFocus(adelante ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
 void TFormSelvarDep::closeEvent(QCloseEvent* event) {
     // A number typed just before closing is written and counted, not dropped
-    // with the cursor.
-    RecalculaTotales();
+    // with the cursor; one that cannot be stored keeps the window open.
+    widgets::RejillaDatos* g = wwDBGridAsigdeProf_;
+    const bool celdaAbierta = g->currentIndex().isValid() && g->indexWidget(g->currentIndex());
+    if (celdaAbierta && !g->terminaEdicion()) {
+        event->ignore();
+        return;
+    }
+    RecalculaTotales(!celdaAbierta);
+    if (filaNuevaSinTocar()) widgets::cancelaEdicion(*tablas_.asigDeProf);
+    if (tablas_.asigDeProf->state() != dbase::Cursor::State::Browse) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

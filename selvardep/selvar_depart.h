@@ -27,8 +27,10 @@ namespace selvardep {
 
 class GridPreferencias;
 
-// The filter that shows one teacher's subjects; with no teacher, no row.
-dbase::Filter filtroProfesor(const std::string& abrev, bool hayProfesor);
+// The filter that shows one teacher's subjects; with no teacher (an empty
+// teachers table), the rows that name no teacher, so that a row added there
+// stays in sight.
+dbase::Filter filtroProfesor(const std::string& abrev);
 
 class TFormSelvarDep : public QWidget {
     Q_OBJECT
@@ -47,7 +49,9 @@ public:
     void DataSourceProfesDataChange();
     void wwDBGridProfesRowChanged();
     void wwDBGridAsigdeProfFieldChanged();
-    void RecalculaTotales();
+    // `alCerrar`: the window is closing, so a row refused before is tried
+    // again (and its error shown again) rather than left pending.
+    void RecalculaTotales(bool alCerrar = false);
     // Colours of a cell of the teacher's subjects: the column the user types
     // in is black on white; invalid colours keep the grid's.
     static void wwDBGridAsigdeProfCalcCellColors(const std::string& campo, QColor& fondo, QColor& texto);
@@ -75,6 +79,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -82,6 +87,8 @@ private:
     void tamanoInicial();
     void sueltaTablas();
     void muestraProfesor();
+    void aLaColumnaVorazo();
+    bool filaNuevaSinTocar() const;
     void error(const std::exception& e);
 
     TablasDepartamento tablas_;
@@ -90,9 +97,9 @@ private:
     int escuchaAsigDeProf_ = -1;
     std::string filtroAbrev_;
     bool filtroPuesto_ = false;
-    bool filtroHay_ = false;
     bool recuentoPendiente_ = false;
     bool recontando_ = false;
+    bool rechazada_ = false;  // the pending teacher row was refused and not changed since
     std::function<void(const QString&)> muestraError_;
 
     QSplitter* divisorVertical_ = nullptr;

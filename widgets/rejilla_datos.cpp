@@ -140,6 +140,12 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         if (evento->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(evento);
+            // Ctrl+Del deletes the row, also from inside a cell: the editor
+            // took it for "delete the next word" and emptied the cell instead.
+            if (k->key() == Qt::Key_Delete && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+                QCoreApplication::sendEvent(rejilla_, k);
+                return true;
+            }
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
                 auto* editor = qobject_cast<QWidget*>(objeto);
                 emit commitData(editor);

@@ -179,6 +179,12 @@ TEST(PreferenciasTabla, UnaPulsacionCambiaUnaCeldaYNadaMas) {
         {"280 celdas, cambio en CUAD1", 7, 20, std::string(200, 'p'), std::string(80, 'p'), {2, 2},
          "pppx" + std::string(196, 'p'), std::string(80, 'p')},
         {"todo vacío", 5, 7, "", "", {1, 1}, "", ""},
+        // A letter outside ASCII is one cell, no state, stored back as it was:
+        // the cells after it keep their places and the last one is not lost.
+        {"una ñ antes de la celda", 5, 7, "..ñ" + std::string(67, '.'), "", {2, 2}, "..ñp" + std::string(66, '.'), ""},
+        {"una ñ pulsada", 5, 7, "..ñ" + std::string(67, '.'), "", {2, 1}, "..ñ" + std::string(67, '.'), ""},
+        {"un · en CUAD2", 5, 24, std::string(200, '.'), "·" + std::string(39, '.'), {24, 10}, std::string(200, '.'),
+         "·" + std::string(38, '.') + "p"},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.que);

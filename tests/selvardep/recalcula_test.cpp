@@ -96,3 +96,63 @@ TEST(RecalculaTotales, TablaDeAsignaturasDeProfesorVacia) {
     EXPECT_EQ(entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 0);
     EXPECT_EQ(entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 0);
 }
+
+// A total too wide for its field (the fields hold 6 characters) stops the
+// recount before it writes anything: the other totals keep their values
+// instead of being left at 0 or half counted.
+TEST(RecalculaTotales, UnTotalQueNoCabeNoDejaTotalesAMedias) {
+    Carpeta c;
+    c.crea(dosProfesores());
+    const NombresTablas nombres = buscaTablas(c.dir());
+    recuentaTotales(nombres);
+    {
+        auto bea = filasDe(c.dir(), "BEA");
+        bea->first();
+        ASSERT_EQ(bea->getString("ASIGTEXT"), "Lengua 1");
+        bea->edit();
+        bea->setInt(kNGruposProf, 300000);  // x 4 hours: 1200000, seven characters
+        bea->post();
+    }
+    try {
+        recuentaTotales(nombres);
+        FAIL() << "the recount wrote a total that does not fit";
+    } catch (const dbase::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("THORASPROF"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(entero(c.dir(), "Profe", "ABREV", "ANA", "THORAS"), 8);
+    EXPECT_EQ(entero(c.dir(), "Profe", "ABREV", "BEA", "THORAS"), 10);
+    EXPECT_EQ(entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 3);
+    EXPECT_EQ(entero(c.dir(), "asigdepart", "ASIGTEXT", "Literatura", kNGruposUsados), 2);
+}
+
+// The check run before a teacher row is posted: the row's own hours, the
+// teacher's total, each against its field.
+TEST(RecalculaTotales, CompruebaLaFilaAntesDeGrabarla) {
+    Carpeta c;
+    c.crea(dosProfesores());
+    const NombresTablas nombres = buscaTablas(c.dir());
+    struct Caso {
+        FilaPendiente fila;
+        const char* campo;  // nullptr: it fits
+    };
+    const Caso casos[] = {
+        {{1, "Lengua 1", 2, "ANA", 0}, nullptr},
+        {{1, "Lengua 1", 249999, "ANA", 0}, nullptr},          // 999996 hours
+        {{1, "Lengua 1", 250000, "ANA", 0}, "THORASPROF"},     // 1000000 hours
+        {{0, "Historia", 0, "ANA", 999991}, nullptr},          // no such subject: its stored hours, plus Ana's 8
+        {{0, "Historia", 0, "ANA", 999992}, "THORAS"},
+    };
+    for (const Caso& k : casos) {
+        const std::string que = k.fila.asignatura + " " + std::to_string(k.fila.grupos);
+        if (!k.campo) {
+            EXPECT_NO_THROW(compruebaTotales(nombres, k.fila)) << que;
+            continue;
+        }
+        try {
+            compruebaTotales(nombres, k.fila);
+            ADD_FAILURE() << que << ": no error";
+        } catch (const dbase::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(k.campo), std::string::npos) << que << ": " << e.what();
+        }
+    }
+}
