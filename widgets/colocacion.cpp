@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace widgets {
 
@@ -61,23 +62,36 @@ private:
         if (conTamano_)
             ventana_->resize(std::max(1, marco_.width() - m.left() - m.right()),
                              std::max(1, marco_.height() - m.top() - m.bottom()));
-        // move() places the frame's corner; a window manager that takes it for
-        // the client area's is put right by the checks.
         pedido_ = marco_.topLeft();
         ventana_->move(pedido_);
+        // A window that exists but is not framed yet (placed as it is being
+        // shown) would have the point taken for its client area's, its title
+        // bar left above it; asked for as the frame's corner, the window
+        // manager puts the frame there as it maps the window.
+        if (QWindow* w = ventana_->windowHandle(); w && !enmarcada(ventana_)) w->setFramePosition(pedido_);
+        pedidoEnmarcada_ = enmarcada(ventana_);
     }
 
     void programaComprobaciones() {
-        for (int ms : {0, 100, 400, 1000}) {
-            QPointer<Colocador> yo(this);
-            QTimer::singleShot(ms, this, [yo] {
-                if (yo) yo->comprueba();
-            });
-        }
+        esperas_ = 0;
+        for (int ms : {0, 100, 400, 1000}) programaComprobacion(ms);
+    }
+
+    void programaComprobacion(int ms) {
+        QPointer<Colocador> yo(this);
+        QTimer::singleShot(ms, this, [yo] {
+            if (yo) yo->comprueba();
+        });
     }
 
     void comprueba() {
-        if (!enmarcada(ventana_)) return;
+        if (!ventana_->isVisible()) return;
+        if (!enmarcada(ventana_)) {
+            // Not framed yet (a busy machine, or a long task right after the
+            // show): look again later rather than leave it unchecked.
+            if (esperas_++ < kEsperas) programaComprobacion(100);
+            return;
+        }
         const QMargins m = marcoReal(ventana_);
         ultimoMarco() = m;
         const QRect f = ventana_->frameGeometry();
@@ -89,16 +103,27 @@ private:
                              std::max(1, marco_.height() - m.top() - m.bottom()));
         // Whatever the window manager makes of the corner asked for (the
         // frame's or the client area's), asking for it shifted by the error
-        // puts the frame where it belongs.
-        pedido_ -= f.topLeft() - marco_.topLeft();
+        // puts the frame where it belongs. An error left by a request made
+        // before the frame was known says nothing of that: the corner itself
+        // is asked for again first.
+        if (pedidoEnmarcada_)
+            pedido_ -= f.topLeft() - marco_.topLeft();
+        else
+            pedido_ = marco_.topLeft();
+        pedidoEnmarcada_ = true;
         ventana_->move(pedido_);
+        // The correction is checked too.
+        programaComprobacion(150);
     }
 
+    static constexpr int kEsperas = 30;
     QWidget* ventana_;
     QRect marco_;
     QPoint pedido_;
     bool conTamano_ = false;
+    bool pedidoEnmarcada_ = false;
     int correcciones_ = 0;
+    int esperas_ = 0;
 };
 
 Colocador* colocadorDe(QWidget* ventana) {

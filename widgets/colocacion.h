@@ -2,12 +2,13 @@
 // included, as the positions and sizes of the windows are given.
 //
 // Qt places a window's client area, and the window manager adds its
-// decorations around it, whose size is known only once the window is shown
+// decorations around it, whose size is known only once the window is framed
 // (and differs from one window manager to another; some also ignore the
-// request to place the frame rather than the client area). So the placement
-// is requested with the best guess of the decorations and checked again once
-// the window manager has framed the window, and corrected when the frame is
-// not where it was asked to be.
+// request to place the frame rather than the client area). So a window not
+// framed yet asks the window manager to put its frame's corner at the point
+// as it maps it, with the best guess of the decorations for the size; once
+// the window is framed (however long that takes) it is checked again, and
+// corrected when the frame is not where it was asked to be.
 //
 //   widgets::ColocaVentana(this, QRect(0, 60, ancho, alto));   // frame rect
 //   widgets::ColocaVentana(this, QPoint(50, 100));             // frame corner only
