@@ -43,6 +43,21 @@ std::unique_ptr<TFormSelvarDep> abre(const std::filesystem::path& dir, QStringLi
     return w;
 }
 
+// The demo department's window, open and shown; the errors it reports are
+// collected in `errores`.
+class VentanaDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.crea(demo());
+        w = abre(c.dir(), &errores);
+        ASSERT_TRUE(w);
+        w->show();
+    }
+    Carpeta c;
+    QStringList errores;
+    std::unique_ptr<TFormSelvarDep> w;
+};
+
 }  // namespace
 
 TEST(Ventana, AbreEnElPrimerProfesor) {
@@ -61,12 +76,7 @@ TEST(Ventana, AbreEnElPrimerProfesor) {
     EXPECT_TRUE(w->avisoPreferencias().isEmpty());
 }
 
-TEST(Ventana, OtroProfesorCambiaFiltroYCuadro) {
-    Carpeta c;
-    c.crea(demo());
-    auto w = abre(c.dir());
-    ASSERT_TRUE(w);
-    w->show();
+TEST_F(VentanaDemo, OtroProfesorCambiaFiltroYCuadro) {
     widgets::RejillaDatos* profes = w->wwDBGridProfes();
     profes->setCurrentIndex(profes->model()->index(1, 0));
     QApplication::processEvents();
@@ -76,12 +86,7 @@ TEST(Ventana, OtroProfesorCambiaFiltroYCuadro) {
     EXPECT_EQ(w->findChild<QLabel*>("LabNombreProfesor")->text(), "Bea Blanco");
 }
 
-TEST(Ventana, EspacioEIntroEnLaCuadricula) {
-    Carpeta c;
-    c.crea(demo());
-    auto w = abre(c.dir());
-    ASSERT_TRUE(w);
-    w->show();
+TEST_F(VentanaDemo, EspacioEIntroEnLaCuadricula) {
     GridPreferencias* g = w->gridPref();
     g->setFocus();
     g->setActiva({2, 6});
@@ -96,13 +101,7 @@ TEST(Ventana, EspacioEIntroEnLaCuadricula) {
     EXPECT_EQ(g->activa(), (Celda{4, 4}));
 }
 
-TEST(Ventana, EditarGruposRecalculaLosTotales) {
-    Carpeta c;
-    c.crea(demo());
-    QStringList errores;
-    auto w = abre(c.dir(), &errores);
-    ASSERT_TRUE(w);
-    w->show();
+TEST_F(VentanaDemo, EditarGruposRecalculaLosTotales) {
     widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
     const int col = g->modelo()->columnaDe(kNGruposProf);
     ASSERT_GE(col, 0);
@@ -115,12 +114,7 @@ TEST(Ventana, EditarGruposRecalculaLosTotales) {
     EXPECT_EQ(prueba::entero(c.dir(), "asigdepart", "ASIGTEXT", "Lengua 1", kNGruposUsados), 4);
 }
 
-TEST(Ventana, CerrarConUnCambioSinContarLoGrabaYCuenta) {
-    Carpeta c;
-    c.crea(demo());
-    auto w = abre(c.dir());
-    ASSERT_TRUE(w);
-    w->show();
+TEST_F(VentanaDemo, CerrarConUnCambioSinContarLoGrabaYCuenta) {
     widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
     ASSERT_TRUE(g->model()->setData(g->model()->index(0, g->modelo()->columnaDe(kNGruposProf)), 5, Qt::EditRole));
     w->close();  // before the event loop gets to the recount
@@ -153,13 +147,7 @@ TEST(Ventana, DepartamentoFueraDeLimites) {
     EXPECT_TRUE(w->findChild<QLabel*>("LabAvisoPref")->isVisibleTo(w.get()));
 }
 
-TEST(Ventana, FilasBorradasOInsertadasEnLasAsignaturasDelProfesor) {
-    Carpeta c;
-    c.crea(demo());
-    QStringList errores;
-    auto w = abre(c.dir(), &errores);
-    ASSERT_TRUE(w);
-    w->show();
+TEST_F(VentanaDemo, FilasBorradasOInsertadasEnLasAsignaturasDelProfesor) {
     dbase::Cursor& filas = w->TablaAsigdeProf();
 
     // A row added from the keyboard belongs to the teacher on show, so it
@@ -223,12 +211,7 @@ TEST(Ventana, GruposQueNoCabenNoSeGraban) {
 // The keyboard reaches every control: Tab leaves the two read-only grids for
 // the next control; the teacher-subject grid and the preference grid keep Tab
 // for their cells, and Ctrl+Tab and Ctrl+Shift+Tab leave them.
-TEST(Ventana, ElTecladoLlegaATodosLosControles) {
-    Carpeta c;
-    c.crea(demo());
-    auto w = abre(c.dir());
-    ASSERT_TRUE(w);
-    w->show();
+TEST_F(VentanaDemo, ElTecladoLlegaATodosLosControles) {
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QWidget* cerrar = w->findChild<QWidget*>("BSalir");
@@ -268,13 +251,7 @@ TEST(Ventana, ElTecladoLlegaATodosLosControles) {
 // Digits typed as soon as the teacher-subject grid has the focus land in the
 // column the user writes in, for the first teacher and after a change of
 // teacher; on the subject's name, which cannot be edited, they were lost.
-TEST(Ventana, LoEscritoAlEntrarEnLaRejillaVaALaColumnaVorazo) {
-    Carpeta c;
-    c.crea(demo());
-    QStringList errores;
-    auto w = abre(c.dir(), &errores);
-    ASSERT_TRUE(w);
-    w->show();
+TEST_F(VentanaDemo, LoEscritoAlEntrarEnLaRejillaVaALaColumnaVorazo) {
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
@@ -378,13 +355,7 @@ TEST(Ventana, NumeroTecleadoYSalidaDeLaCelda) {
 // Down from the last row just after typing a number: the number is stored and
 // counted, and the new row Down opened stays for the user (the recount took
 // it away, so what was typed next went to the row above).
-TEST(Ventana, AbajoTrasUnNumeroEnLaUltimaFilaDejaLaFilaNueva) {
-    Carpeta c;
-    c.crea(demo());
-    QStringList errores;
-    auto w = abre(c.dir(), &errores);
-    ASSERT_TRUE(w);
-    w->show();
+TEST_F(VentanaDemo, AbajoTrasUnNumeroEnLaUltimaFilaDejaLaFilaNueva) {
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     widgets::RejillaDatos* g = w->wwDBGridAsigdeProf();
