@@ -3,12 +3,34 @@
 #include "widgets/celdas.h"
 
 #include <QMetaObject>
+#include <QStringList>
 
 #include <cmath>
 
 namespace widgets {
 
 using dbase::FieldType;
+
+namespace {
+
+// The characters of `escrito` that the field did not keep as typed: those its
+// table's code page lacks, which the engine stores as '?'. Each is listed
+// once; none when the text was kept whole (cut to the field's width and
+// without trailing blanks, as the field reads it back).
+QStringList caracteresPerdidos(const QString& escrito, const std::string& leido, int ancho) {
+    const QList<uint> e = escrito.toUcs4();
+    const QList<uint> l = QString::fromStdString(leido).toUcs4();
+    QStringList perdidos;
+    for (qsizetype i = 0; i < e.size() && i < ancho; ++i) {
+        const uint guardado = i < l.size() ? l[i] : uint(' ');
+        if (guardado == e[i]) continue;
+        const QString c = QString::fromUcs4(reinterpret_cast<const char32_t*>(&e[i]), 1);
+        if (!perdidos.contains(c)) perdidos.push_back(c);
+    }
+    return perdidos;
+}
+
+}  // namespace
 
 QColor colorWindows(int valor) { return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF); }
 
@@ -215,7 +237,21 @@ bool ModeloTabla::setData(const QModelIndex& index, const QVariant& value, int r
                     cursor_->setDouble(def.name, v);
             }
         } else {
-            cursor_->setString(def.name, value.toString().toStdString());
+            const QString escrito = value.toString();
+            const std::string antes = cursor_->getString(def.name);
+            cursor_->setString(def.name, escrito.toStdString());
+            if (def.type == FieldType::Character) {
+                const QStringList perdidos = caracteresPerdidos(escrito, cursor_->getString(def.name), def.width);
+                if (!perdidos.isEmpty()) {
+                    // The table would keep a '?' in their place: the old value stays.
+                    cursor_->setString(def.name, antes);
+                    const bool uno = perdidos.size() == 1;
+                    throw dbase::Error("No se puede guardar «" + escrito.toStdString() + "» en el campo " + def.name +
+                                       ": la tabla no admite " + (uno ? "el carácter " : "los caracteres ") +
+                                       perdidos.join(QStringLiteral(" ")).toStdString() + ". Escriba el texto sin " +
+                                       (uno ? "él." : "ellos."));
+                }
+            }
         }
         modificada_ = true;
         if (auto* ev = eventos(); ev && ev->campoCambiado) ev->campoCambiado(*cursor_, def.name);

@@ -431,3 +431,34 @@ TEST_F(Rejilla, LasTeclasTrasUnClicEnLaCeldaActualNoSePierden) {
     for (c.first(); !c.eof(); c.next()) horas.push_back(c.getDouble("HORAS"));
     EXPECT_EQ(horas, (std::vector<double>{7, 8, 0}));
 }
+
+TEST_F(Rejilla, UnTextoConLetrasQueLaTablaNoGuardaSeRechazaYNoSeCambiaPorInterrogaciones) {
+    // The table keeps one byte per letter (Windows-1252): a Romanian or Polish
+    // name typed in the grid lost its letters to '?' without a word. Letters
+    // the table has are kept as typed.
+    muestra();
+    const struct {
+        int fila;
+        QString texto;
+        std::vector<std::string> tabla;
+        std::vector<QString> errores;
+    } casos[] = {
+        {0, QString::fromUtf8("Ştefan Łukasz"), {"1:Matemáticas", "2:Lengua", "3:Inglés"},
+         {QString::fromUtf8("No se puede guardar «Ştefan Łukasz» en el campo NOMBRE: la tabla no admite los "
+                            "caracteres Ş Ł. Escriba el texto sin ellos.")}},
+        {1, QString::fromUtf8("Zoë Ñúñez"), {"1:Matemáticas", "2:Zoë Ñúñez", "3:Inglés"}, {}},
+    };
+    for (const auto& c : casos) {
+        errores.clear();
+        irA(c.fila, "NOMBRE");
+        QTest::keyClick(rejilla, 'x');  // opens the cell's editor
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.texto);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QApplication::processEvents();
+        ASSERT_TRUE(rejilla->terminaEdicion());
+        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << c.texto.toStdString();
+        EXPECT_EQ(errores, c.errores) << c.texto.toStdString();
+    }
+}
