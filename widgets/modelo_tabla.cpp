@@ -46,6 +46,7 @@ void ModeloTabla::setCursor(dbase::Cursor* cursor) {
     escucha_ = -1;
     cursor_ = cursor;
     filas_.clear();
+    marcas_.clear();
     filaInsercion_ = -1;
     modificada_ = false;
     pendiente_ = false;
@@ -54,7 +55,7 @@ void ModeloTabla::setCursor(dbase::Cursor* cursor) {
     if (cursor_) {
         for (std::size_t i = 0; i < columnas_.size(); ++i) indiceCampo_[i] = cursor_->fieldIndex(columnas_[i].campo);
         escucha_ = cursor_->addChangeListener([this] { alCambiarTabla(); });
-        leeFilas(filas_);
+        leeFilas(filas_, marcas_);
     }
     endResetModel();
 }
@@ -96,13 +97,16 @@ int ModeloTabla::filaDeCache(int fila) const {
 
 // Reads every visible row in the cursor's order and puts the cursor back on
 // its row. Only in Browse state: moving would post a pending edit.
-bool ModeloTabla::leeFilas(std::vector<std::vector<std::string>>& filas) const {
+bool ModeloTabla::leeFilas(std::vector<std::vector<std::string>>& filas,
+                           std::vector<dbase::Cursor::Bookmark>& marcas) const {
     filas.clear();
+    marcas.clear();
     if (!cursor_ || cursor_->state() != dbase::Cursor::State::Browse) return false;
     if (cursor_->isEmpty()) return true;
     const auto marca = cursor_->bookmark();
     const auto pos = cursor_->position();
     filas.reserve(cursor_->recordCount());
+    marcas.reserve(cursor_->recordCount());
     const auto& campos = cursor_->fields();
     for (cursor_->first(); !cursor_->eof(); cursor_->next()) {
         std::vector<std::string> fila(columnas_.size());
@@ -113,6 +117,7 @@ bool ModeloTabla::leeFilas(std::vector<std::vector<std::string>>& filas) const {
             fila[c] = textoCampo(*cursor_, f.name, f.type);
         }
         filas.push_back(std::move(fila));
+        marcas.push_back(cursor_->bookmark());
     }
     if (!cursor_->gotoBookmark(marca) && !filas.empty())
         cursor_->moveTo(std::min<std::size_t>(pos, filas.size() - 1));
@@ -287,7 +292,8 @@ void ModeloTabla::recarga() { recargaAhora(); }
 // scroll position survive.
 void ModeloTabla::recargaAhora() {
     std::vector<std::vector<std::string>> nuevas;
-    if (!leeFilas(nuevas)) {
+    std::vector<dbase::Cursor::Bookmark> nuevasMarcas;
+    if (!leeFilas(nuevas, nuevasMarcas)) {
         pendiente_ = cursor_ != nullptr;  // try again once the row is finished
         return;
     }
@@ -296,6 +302,7 @@ void ModeloTabla::recargaAhora() {
     const int despues = static_cast<int>(nuevas.size());
     const auto aplica = [&] {
         filas_ = std::move(nuevas);
+        marcas_ = std::move(nuevasMarcas);
         filaInsercion_ = -1;
         modificada_ = false;
     };
@@ -323,10 +330,23 @@ void ModeloTabla::irAFila(int fila) {
     if (!cursor_ || fila == filaCursor()) return;
     const int insercion = filaInsercion_;
     const bool estabaInsertando = insercion >= 0;
-    terminaFila();
     if (estabaInsertando && fila > insercion) --fila;
-    if (fila < 0 || fila >= static_cast<int>(filas_.size())) return;
+    // The row the user chose, as the grid shows it now: posting the row being
+    // left may move both in the order (a changed N, code or name), and the
+    // cursor must land on that row, not on whichever then takes its place.
+    // A copy still waiting for its reload no longer matches the table: there
+    // the row number is taken as the table's.
+    std::optional<dbase::Cursor::Bookmark> elegida;
+    if (!pendiente_ && fila >= 0 && fila < static_cast<int>(marcas_.size()))
+        elegida = marcas_[static_cast<std::size_t>(fila)];
+    terminaFila();
     const int antes = filaCursor();
+    if (elegida && cursor_->gotoBookmark(*elegida)) {
+        if (antes >= 0) emit headerDataChanged(Qt::Vertical, antes, antes);
+        if (const int ahora = filaCursor(); ahora >= 0) emit headerDataChanged(Qt::Vertical, ahora, ahora);
+        return;
+    }
+    if (fila < 0 || fila >= static_cast<int>(filas_.size())) return;
     cursor_->moveTo(static_cast<std::size_t>(fila));
     if (antes >= 0) emit headerDataChanged(Qt::Vertical, antes, antes);
     emit headerDataChanged(Qt::Vertical, fila, fila);

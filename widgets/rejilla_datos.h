@@ -124,7 +124,7 @@ signals:
 private:
     void alCambiarTabla();
     void recargaAhora();
-    bool leeFilas(std::vector<std::vector<std::string>>& filas) const;
+    bool leeFilas(std::vector<std::vector<std::string>>& filas, std::vector<dbase::Cursor::Bookmark>& marcas) const;
     QString textoEnVivo(int columna) const;
     int filaDeCache(int fila) const;
     EventosTabla* eventos() const;  // model row -> cached row, -1 for the insert row
@@ -134,6 +134,7 @@ private:
     std::vector<ColumnaRejilla> columnas_;
     std::vector<int> indiceCampo_;  // per column: the cursor's field index
     std::vector<std::vector<std::string>> filas_;  // per visible row: per column text
+    std::vector<dbase::Cursor::Bookmark> marcas_;   // per visible row: the row's bookmark
     bool soloLectura_ = false;
     EventosTabla* eventos_ = nullptr;
     std::function<void(const QString&)> avisoError_;

@@ -462,3 +462,40 @@ TEST_F(Rejilla, UnTextoConLetrasQueLaTablaNoGuardaSeRechazaYNoSeCambiaPorInterro
         EXPECT_EQ(errores, c.errores) << c.texto.toStdString();
     }
 }
+
+TEST_F(Rejilla, TrasCambiarElOrdenDeUnaFilaLoEscritoVaALaFilaElegida) {
+    // The list is in N order. A new N typed on the first row, then a click
+    // on the third row or Down: posting the row moved it to the end, and the
+    // cursor went to whichever row then held that place, so the name typed
+    // next overwrote another subject's name.
+    const struct {
+        const char* como;
+        std::vector<std::string> tabla;
+    } casos[] = {
+        {"clic en Inglés", {"2:Lengua", "3:Z", "9:Matemáticas"}},
+        {"flecha abajo hacia Lengua", {"2:Z", "3:Inglés", "9:Matemáticas"}},
+    };
+    for (const auto& c : casos) {
+        if (&c != &casos[0]) {
+            // The same list again, as it was.
+            TearDown();
+            SetUp();
+        }
+        muestra();
+        irA(0, "N");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_9);
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << c.como;
+        if (std::string(c.como).rfind("clic", 0) == 0) {
+            const QRect r = rejilla->visualRect(rejilla->modelo()->index(2, rejilla->modelo()->columnaDe("NOMBRE")));
+            QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, {}, r.center());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            irA(rejilla->currentIndex().row(), "NOMBRE");
+        }
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), 'Z');
+        ASSERT_TRUE(rejilla->terminaEdicion()) << c.como;
+        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << c.como;
+        EXPECT_TRUE(errores.empty()) << c.como;
+    }
+}
