@@ -213,6 +213,11 @@ public:
     // cell of the next row (what Enter does).
     void siguienteCelda();
 
+    // Gives the focus to the next (or previous) control of the window, as
+    // Ctrl+Tab (Ctrl+Shift+Tab) does from any Windows grid that takes Tab
+    // for its cells; the row is finished as on any leave.
+    void dejaElFoco(bool adelante);
+
     // Read by the titles.
     QColor colorTitulos() const;
     int lineasTitulo() const;

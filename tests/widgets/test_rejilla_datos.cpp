@@ -499,3 +499,67 @@ TEST_F(Rejilla, TrasCambiarElOrdenDeUnaFilaLoEscritoVaALaFilaElegida) {
         EXPECT_TRUE(errores.empty()) << c.como;
     }
 }
+
+TEST_F(Rejilla, CtrlTabSaleDeLaRejillaConLoEscrito) {
+    // Tab moves from cell to cell, so Ctrl+Tab is the keyboard's way out to
+    // the window's other controls (the other two lists of the course
+    // subjects); it moved to the next cell instead and the keyboard was
+    // trapped in the first grid.
+    const struct {
+        const char* escrito;  // nullptr: no editor open
+        Qt::KeyboardModifiers mods;
+        std::vector<std::string> tabla;
+    } casos[] = {
+        {"Química", Qt::ControlModifier, {"1:Química", "2:Lengua", "3:Inglés"}},
+        {nullptr, Qt::ControlModifier, {"1:Química", "2:Lengua", "3:Inglés"}},
+        {"Física", Qt::ControlModifier | Qt::ShiftModifier, {"1:Física", "2:Lengua", "3:Inglés"}},
+    };
+    muestra();
+    for (const auto& c : casos) {
+        rejilla->setFocus();
+        QApplication::processEvents();
+        irA(0, "NOMBRE");
+        if (c.escrito) {
+            QTest::keyClick(rejilla, 'x');  // opens the cell's editor
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->setText(QString::fromUtf8(c.escrito));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.mods);
+        QApplication::processEvents();
+        const std::string que = c.escrito ? c.escrito : "sin editor";
+        EXPECT_EQ(QApplication::focusWidget(), otro) << que;
+        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << que;
+    }
+}
+
+TEST_F(Rejilla, UnaTeclaQueLlegaPorLaVistaDeLasColumnasFijasSeEscribeUnaVez) {
+    // Shift+Tab from the window's next control came into the view of the
+    // fixed columns, whose current cell (Horas) is not one of them: the key
+    // reached the cell twice and 5 hours were stored as 55.
+    muestra();
+    QTableView* fija = nullptr;
+    for (auto* v : rejilla->findChildren<QTableView*>())
+        if (v != rejilla && v->parentWidget() == rejilla) fija = v;
+    ASSERT_NE(fija, nullptr);
+    const struct {
+        const char* como;
+        double horas;
+    } casos[] = {{"Mayús+Tab desde el control siguiente", 5}, {"el foco en la vista fija", 6}};
+    for (const auto& c : casos) {
+        irA(0, "HORAS");
+        otro->setFocus();
+        QApplication::processEvents();
+        if (c.horas == 5)
+            QTest::keyClick(otro, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            fija->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.horas == 5 ? Qt::Key_5 : Qt::Key_6);
+        ASSERT_TRUE(rejilla->terminaEdicion()) << c.como;
+        dbase::Cursor t(dir.ruta(), "lista", dbase::OpenMode::ReadOnly);
+        t.setTag("N");
+        t.first();
+        EXPECT_EQ(t.getDouble("HORAS"), c.horas) << c.como;
+    }
+}
