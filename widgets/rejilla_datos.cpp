@@ -843,6 +843,13 @@ bool RejillaDatos::event(QEvent* event) {
 
 void RejillaDatos::keyPressEvent(QKeyEvent* event) {
     if (manejaTecla(event)) return;
+    // A key the fixed view (or its editor) left unaccepted comes on to this
+    // view, its parent: opening a second editor here wrote it into the cell
+    // again (a 5 typed in Nº was stored as 55). It was the fixed view's.
+    if (QWidget* f = QApplication::focusWidget(); f && (f == p->vistaFija || p->vistaFija->isAncestorOf(f))) {
+        event->ignore();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -870,6 +877,9 @@ bool RejillaDatos::eventFilter(QObject* objeto, QEvent* evento) {
 void RejillaDatos::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (modelo_->cursor() && modelo_->cursor()->state() == dbase::Cursor::State::Browse) sincronizaFila();
+    // Come in by Tab on a fixed cell: its keys belong to the fixed view, which
+    // shows that cell (this view's editor would lie hidden under it).
+    repartoFoco(currentIndex());
 }
 
 // A window closing with a row still being edited keeps what was typed.

@@ -95,7 +95,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
         rejilla->setFocus();
         QApplication::processEvents();
-        ASSERT_TRUE(rejilla->hasFocus());
+        // The grid, or its fixed columns' view when the current cell is one of them.
+        ASSERT_TRUE(rejilla->hasFocus() || rejilla->isAncestorOf(QApplication::focusWidget()));
     }
 
     void irA(int fila, const std::string& campo) {
@@ -561,5 +562,34 @@ TEST_F(Rejilla, UnaTeclaQueLlegaPorLaVistaDeLasColumnasFijasSeEscribeUnaVez) {
         t.setTag("N");
         t.first();
         EXPECT_EQ(t.getDouble("HORAS"), c.horas) << c.como;
+    }
+    // A fixed cell (Nº) clicked, or come to by Shift+Tab, and a number typed:
+    // the number once, in the editor the user sees, over the cell.
+    const struct {
+        const char* como;
+        Qt::Key tecla;
+        std::vector<std::string> tabla;
+    } fijas[] = {
+        {"clic en Nº", Qt::Key_7, {"2:Lengua", "3:Inglés", "7:Matemáticas"}},
+        {"Mayús+Tab a Nº", Qt::Key_4, {"2:Lengua", "3:Inglés", "4:Matemáticas"}},
+    };
+    for (const auto& c : fijas) {
+        irA(c.tecla == Qt::Key_7 ? 1 : 2, c.tecla == Qt::Key_7 ? "NOMBRE" : "N");
+        otro->setFocus();
+        QApplication::processEvents();
+        if (c.tecla == Qt::Key_7) {
+            // Nº of Matemáticas, the first line.
+            const QRect r = fija->visualRect(rejilla->modelo()->index(0, 0));
+            QTest::mouseClick(fija->viewport(), Qt::LeftButton, {}, r.center());
+        } else {
+            QTest::keyClick(otro, Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.tecla);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << c.como;
+        EXPECT_EQ(editor->parentWidget()->parentWidget(), fija) << c.como;
+        ASSERT_TRUE(rejilla->terminaEdicion()) << c.como;
+        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << c.como;
     }
 }
