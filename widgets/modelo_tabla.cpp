@@ -3,12 +3,34 @@
 #include "widgets/celdas.h"
 
 #include <QMetaObject>
+#include <QStringList>
 
 #include <cmath>
 
 namespace widgets {
 
 using dbase::FieldType;
+
+namespace {
+
+// The characters of `escrito` that the field did not keep as typed: those its
+// table's code page lacks, which the engine stores as '?'. Each is listed
+// once; none when the text was kept whole (cut to the field's width and
+// without trailing blanks, as the field reads it back).
+QStringList caracteresPerdidos(const QString& escrito, const std::string& leido, int ancho) {
+    const QList<uint> e = escrito.toUcs4();
+    const QList<uint> l = QString::fromStdString(leido).toUcs4();
+    QStringList perdidos;
+    for (qsizetype i = 0; i < e.size() && i < ancho; ++i) {
+        const uint guardado = i < l.size() ? l[i] : uint(' ');
+        if (guardado == e[i]) continue;
+        const QString c = QString::fromUcs4(reinterpret_cast<const char32_t*>(&e[i]), 1);
+        if (!perdidos.contains(c)) perdidos.push_back(c);
+    }
+    return perdidos;
+}
+
+}  // namespace
 
 QColor colorWindows(int valor) { return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF); }
 
@@ -24,6 +46,7 @@ void ModeloTabla::setCursor(dbase::Cursor* cursor) {
     escucha_ = -1;
     cursor_ = cursor;
     filas_.clear();
+    marcas_.clear();
     filaInsercion_ = -1;
     modificada_ = false;
     pendiente_ = false;
@@ -32,7 +55,7 @@ void ModeloTabla::setCursor(dbase::Cursor* cursor) {
     if (cursor_) {
         for (std::size_t i = 0; i < columnas_.size(); ++i) indiceCampo_[i] = cursor_->fieldIndex(columnas_[i].campo);
         escucha_ = cursor_->addChangeListener([this] { alCambiarTabla(); });
-        leeFilas(filas_);
+        leeFilas(filas_, marcas_);
     }
     endResetModel();
 }
@@ -74,13 +97,16 @@ int ModeloTabla::filaDeCache(int fila) const {
 
 // Reads every visible row in the cursor's order and puts the cursor back on
 // its row. Only in Browse state: moving would post a pending edit.
-bool ModeloTabla::leeFilas(std::vector<std::vector<std::string>>& filas) const {
+bool ModeloTabla::leeFilas(std::vector<std::vector<std::string>>& filas,
+                           std::vector<dbase::Cursor::Bookmark>& marcas) const {
     filas.clear();
+    marcas.clear();
     if (!cursor_ || cursor_->state() != dbase::Cursor::State::Browse) return false;
     if (cursor_->isEmpty()) return true;
     const auto marca = cursor_->bookmark();
     const auto pos = cursor_->position();
     filas.reserve(cursor_->recordCount());
+    marcas.reserve(cursor_->recordCount());
     const auto& campos = cursor_->fields();
     for (cursor_->first(); !cursor_->eof(); cursor_->next()) {
         std::vector<std::string> fila(columnas_.size());
@@ -91,6 +117,7 @@ bool ModeloTabla::leeFilas(std::vector<std::vector<std::string>>& filas) const {
             fila[c] = textoCampo(*cursor_, f.name, f.type);
         }
         filas.push_back(std::move(fila));
+        marcas.push_back(cursor_->bookmark());
     }
     if (!cursor_->gotoBookmark(marca) && !filas.empty())
         cursor_->moveTo(std::min<std::size_t>(pos, filas.size() - 1));
@@ -215,7 +242,21 @@ bool ModeloTabla::setData(const QModelIndex& index, const QVariant& value, int r
                     cursor_->setDouble(def.name, v);
             }
         } else {
-            cursor_->setString(def.name, value.toString().toStdString());
+            const QString escrito = value.toString();
+            const std::string antes = cursor_->getString(def.name);
+            cursor_->setString(def.name, escrito.toStdString());
+            if (def.type == FieldType::Character) {
+                const QStringList perdidos = caracteresPerdidos(escrito, cursor_->getString(def.name), def.width);
+                if (!perdidos.isEmpty()) {
+                    // The table would keep a '?' in their place: the old value stays.
+                    cursor_->setString(def.name, antes);
+                    const bool uno = perdidos.size() == 1;
+                    throw dbase::Error("No se puede guardar «" + escrito.toStdString() + "» en el campo " + def.name +
+                                       ": la tabla no admite " + (uno ? "el carácter " : "los caracteres ") +
+                                       perdidos.join(QStringLiteral(" ")).toStdString() + ". Escriba el texto sin " +
+                                       (uno ? "él." : "ellos."));
+                }
+            }
         }
         modificada_ = true;
         if (auto* ev = eventos(); ev && ev->campoCambiado) ev->campoCambiado(*cursor_, def.name);
@@ -251,7 +292,8 @@ void ModeloTabla::recarga() { recargaAhora(); }
 // scroll position survive.
 void ModeloTabla::recargaAhora() {
     std::vector<std::vector<std::string>> nuevas;
-    if (!leeFilas(nuevas)) {
+    std::vector<dbase::Cursor::Bookmark> nuevasMarcas;
+    if (!leeFilas(nuevas, nuevasMarcas)) {
         pendiente_ = cursor_ != nullptr;  // try again once the row is finished
         return;
     }
@@ -260,6 +302,7 @@ void ModeloTabla::recargaAhora() {
     const int despues = static_cast<int>(nuevas.size());
     const auto aplica = [&] {
         filas_ = std::move(nuevas);
+        marcas_ = std::move(nuevasMarcas);
         filaInsercion_ = -1;
         modificada_ = false;
     };
@@ -287,10 +330,23 @@ void ModeloTabla::irAFila(int fila) {
     if (!cursor_ || fila == filaCursor()) return;
     const int insercion = filaInsercion_;
     const bool estabaInsertando = insercion >= 0;
-    terminaFila();
     if (estabaInsertando && fila > insercion) --fila;
-    if (fila < 0 || fila >= static_cast<int>(filas_.size())) return;
+    // The row the user chose, as the grid shows it now: posting the row being
+    // left may move both in the order (a changed N, code or name), and the
+    // cursor must land on that row, not on whichever then takes its place.
+    // A copy still waiting for its reload no longer matches the table: there
+    // the row number is taken as the table's.
+    std::optional<dbase::Cursor::Bookmark> elegida;
+    if (!pendiente_ && fila >= 0 && fila < static_cast<int>(marcas_.size()))
+        elegida = marcas_[static_cast<std::size_t>(fila)];
+    terminaFila();
     const int antes = filaCursor();
+    if (elegida && cursor_->gotoBookmark(*elegida)) {
+        if (antes >= 0) emit headerDataChanged(Qt::Vertical, antes, antes);
+        if (const int ahora = filaCursor(); ahora >= 0) emit headerDataChanged(Qt::Vertical, ahora, ahora);
+        return;
+    }
+    if (fila < 0 || fila >= static_cast<int>(filas_.size())) return;
     cursor_->moveTo(static_cast<std::size_t>(fila));
     if (antes >= 0) emit headerDataChanged(Qt::Vertical, antes, antes);
     emit headerDataChanged(Qt::Vertical, fila, fila);

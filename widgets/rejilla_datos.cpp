@@ -146,6 +146,14 @@ protected:
                 QCoreApplication::sendEvent(rejilla_, k);
                 return true;
             }
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier)) {
+                // Ctrl+Tab leaves the grid with what was typed.
+                auto* editor = qobject_cast<QWidget*>(objeto);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                rejilla_->dejaElFoco(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
                 auto* editor = qobject_cast<QWidget*>(objeto);
                 emit commitData(editor);
@@ -352,6 +360,9 @@ RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_un
     fija->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fija->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     fija->setWordWrap(false);
+    // A click gives it the focus to edit a fixed cell; Tab and Shift+Tab
+    // from the window's other controls come to the grid itself.
+    fija->setFocusPolicy(Qt::ClickFocus);
     fija->installEventFilter(this);
     fija->viewport()->installEventFilter(this);
     fija->hide();
@@ -700,6 +711,19 @@ void RejillaDatos::siguienteCelda() {
     if (currentIndex() == siguiente) scrollTo(siguiente);
 }
 
+void RejillaDatos::dejaElFoco(bool adelante) {
+    // The next (or previous) control of the window that takes the focus with
+    // Tab, passing over the grid's own parts (the fixed columns, the editor).
+    QWidget* w = this;
+    for (;;) {
+        w = adelante ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == this) return;
+        if (contiene(w) || w->window() != window()) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window())) break;
+    }
+    w->setFocus(Qt::TabFocusReason);
+}
+
 // ---- events -----------------------------------------------------------------
 
 bool RejillaDatos::contiene(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
@@ -756,6 +780,13 @@ bool RejillaDatos::manejaTecla(QKeyEvent* e) {
     case Qt::Key_Enter:
         if (mods == Qt::NoModifier) {
             siguienteCelda();
+            return true;
+        }
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (mods & Qt::ControlModifier) {
+            dejaElFoco(e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
             return true;
         }
         break;
@@ -818,6 +849,13 @@ bool RejillaDatos::event(QEvent* event) {
 
 void RejillaDatos::keyPressEvent(QKeyEvent* event) {
     if (manejaTecla(event)) return;
+    // A key the fixed view (or its editor) left unaccepted comes on to this
+    // view, its parent: opening a second editor here wrote it into the cell
+    // again (a 5 typed in Nº was stored as 55). It was the fixed view's.
+    if (QWidget* f = QApplication::focusWidget(); f && (f == p->vistaFija || p->vistaFija->isAncestorOf(f))) {
+        event->ignore();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -825,6 +863,14 @@ bool RejillaDatos::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == p->vistaFija && evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if (manejaTecla(k)) return true;
+        // The current cell is not a fixed one: it is edited in the grid
+        // itself. Typed in the fixed view, the key opened a second editor on
+        // the hidden cell and reached the cell twice ("5" stored as "55").
+        if (currentIndex().isValid() && currentIndex().column() >= p->fijas) {
+            setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(this, evento);
+            return true;
+        }
     }
     if ((objeto == p->vistaFija || objeto == p->vistaFija->viewport()) && evento->type() == QEvent::ContextMenu) {
         auto* c = static_cast<QContextMenuEvent*>(evento);
@@ -837,6 +883,9 @@ bool RejillaDatos::eventFilter(QObject* objeto, QEvent* evento) {
 void RejillaDatos::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (modelo_->cursor() && modelo_->cursor()->state() == dbase::Cursor::State::Browse) sincronizaFila();
+    // Come in by Tab on a fixed cell: its keys belong to the fixed view, which
+    // shows that cell (this view's editor would lie hidden under it).
+    repartoFoco(currentIndex());
 }
 
 // A window closing with a row still being edited keeps what was typed.

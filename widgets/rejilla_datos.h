@@ -124,7 +124,7 @@ signals:
 private:
     void alCambiarTabla();
     void recargaAhora();
-    bool leeFilas(std::vector<std::vector<std::string>>& filas) const;
+    bool leeFilas(std::vector<std::vector<std::string>>& filas, std::vector<dbase::Cursor::Bookmark>& marcas) const;
     QString textoEnVivo(int columna) const;
     int filaDeCache(int fila) const;
     EventosTabla* eventos() const;  // model row -> cached row, -1 for the insert row
@@ -134,6 +134,7 @@ private:
     std::vector<ColumnaRejilla> columnas_;
     std::vector<int> indiceCampo_;  // per column: the cursor's field index
     std::vector<std::vector<std::string>> filas_;  // per visible row: per column text
+    std::vector<dbase::Cursor::Bookmark> marcas_;   // per visible row: the row's bookmark
     bool soloLectura_ = false;
     EventosTabla* eventos_ = nullptr;
     std::function<void(const QString&)> avisoError_;
@@ -211,6 +212,11 @@ public:
     // Moves to the next visible cell, and from the end of a row to the first
     // cell of the next row (what Enter does).
     void siguienteCelda();
+
+    // Gives the focus to the next (or previous) control of the window, as
+    // Ctrl+Tab (Ctrl+Shift+Tab) does from any Windows grid that takes Tab
+    // for its cells; the row is finished as on any leave.
+    void dejaElFoco(bool adelante);
 
     // Read by the titles.
     QColor colorTitulos() const;

@@ -118,6 +118,13 @@ void VentanaLista::closeEvent(QCloseEvent* e) {
     terminaEdiciones();
     FormClose();
     e->accept();
+    // Closed with its own close box, the keyboard goes back to the main
+    // window, as Windows gives it to the owner; the window manager may
+    // otherwise leave no window active, and the step buttons' Alt+letter
+    // then go nowhere. A step move opens the next window right after.
+    if (e->spontaneous())
+        if (QWidget* duena = parentWidget() ? parentWidget()->window() : nullptr; duena && duena->isVisible())
+            duena->activateWindow();
 }
 
 }  // namespace vorazo::editores

@@ -95,7 +95,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
         rejilla->setFocus();
         QApplication::processEvents();
-        ASSERT_TRUE(rejilla->hasFocus());
+        // The grid, or its fixed columns' view when the current cell is one of them.
+        ASSERT_TRUE(rejilla->hasFocus() || rejilla->isAncestorOf(QApplication::focusWidget()));
     }
 
     void irA(int fila, const std::string& campo) {
@@ -430,4 +431,165 @@ TEST_F(Rejilla, LasTeclasTrasUnClicEnLaCeldaActualNoSePierden) {
     std::vector<double> horas;
     for (c.first(); !c.eof(); c.next()) horas.push_back(c.getDouble("HORAS"));
     EXPECT_EQ(horas, (std::vector<double>{7, 8, 0}));
+}
+
+TEST_F(Rejilla, UnTextoConLetrasQueLaTablaNoGuardaSeRechazaYNoSeCambiaPorInterrogaciones) {
+    // The table keeps one byte per letter (Windows-1252): a Romanian or Polish
+    // name typed in the grid lost its letters to '?' without a word. Letters
+    // the table has are kept as typed.
+    muestra();
+    const struct {
+        int fila;
+        QString texto;
+        std::vector<std::string> tabla;
+        std::vector<QString> errores;
+    } casos[] = {
+        {0, QString::fromUtf8("Ştefan Łukasz"), {"1:Matemáticas", "2:Lengua", "3:Inglés"},
+         {QString::fromUtf8("No se puede guardar «Ştefan Łukasz» en el campo NOMBRE: la tabla no admite los "
+                            "caracteres Ş Ł. Escriba el texto sin ellos.")}},
+        {1, QString::fromUtf8("Zoë Ñúñez"), {"1:Matemáticas", "2:Zoë Ñúñez", "3:Inglés"}, {}},
+    };
+    for (const auto& c : casos) {
+        errores.clear();
+        irA(c.fila, "NOMBRE");
+        QTest::keyClick(rejilla, 'x');  // opens the cell's editor
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.texto);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QApplication::processEvents();
+        ASSERT_TRUE(rejilla->terminaEdicion());
+        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << c.texto.toStdString();
+        EXPECT_EQ(errores, c.errores) << c.texto.toStdString();
+    }
+}
+
+TEST_F(Rejilla, TrasCambiarElOrdenDeUnaFilaLoEscritoVaALaFilaElegida) {
+    // The list is in N order. A new N typed on the first row, then a click
+    // on the third row or Down: posting the row moved it to the end, and the
+    // cursor went to whichever row then held that place, so the name typed
+    // next overwrote another subject's name.
+    const struct {
+        const char* como;
+        std::vector<std::string> tabla;
+    } casos[] = {
+        {"clic en Inglés", {"2:Lengua", "3:Z", "9:Matemáticas"}},
+        {"flecha abajo hacia Lengua", {"2:Z", "3:Inglés", "9:Matemáticas"}},
+    };
+    for (const auto& c : casos) {
+        if (&c != &casos[0]) {
+            // The same list again, as it was.
+            TearDown();
+            SetUp();
+        }
+        muestra();
+        irA(0, "N");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_9);
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << c.como;
+        if (std::string(c.como).rfind("clic", 0) == 0) {
+            const QRect r = rejilla->visualRect(rejilla->modelo()->index(2, rejilla->modelo()->columnaDe("NOMBRE")));
+            QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, {}, r.center());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            irA(rejilla->currentIndex().row(), "NOMBRE");
+        }
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), 'Z');
+        ASSERT_TRUE(rejilla->terminaEdicion()) << c.como;
+        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << c.como;
+        EXPECT_TRUE(errores.empty()) << c.como;
+    }
+}
+
+TEST_F(Rejilla, CtrlTabSaleDeLaRejillaConLoEscrito) {
+    // Tab moves from cell to cell, so Ctrl+Tab is the keyboard's way out to
+    // the window's other controls (the other two lists of the course
+    // subjects); it moved to the next cell instead and the keyboard was
+    // trapped in the first grid.
+    const struct {
+        const char* escrito;  // nullptr: no editor open
+        Qt::KeyboardModifiers mods;
+        std::vector<std::string> tabla;
+    } casos[] = {
+        {"Química", Qt::ControlModifier, {"1:Química", "2:Lengua", "3:Inglés"}},
+        {nullptr, Qt::ControlModifier, {"1:Química", "2:Lengua", "3:Inglés"}},
+        {"Física", Qt::ControlModifier | Qt::ShiftModifier, {"1:Física", "2:Lengua", "3:Inglés"}},
+    };
+    muestra();
+    for (const auto& c : casos) {
+        rejilla->setFocus();
+        QApplication::processEvents();
+        irA(0, "NOMBRE");
+        if (c.escrito) {
+            QTest::keyClick(rejilla, 'x');  // opens the cell's editor
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->setText(QString::fromUtf8(c.escrito));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.mods);
+        QApplication::processEvents();
+        const std::string que = c.escrito ? c.escrito : "sin editor";
+        EXPECT_EQ(QApplication::focusWidget(), otro) << que;
+        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << que;
+    }
+}
+
+TEST_F(Rejilla, UnaTeclaQueLlegaPorLaVistaDeLasColumnasFijasSeEscribeUnaVez) {
+    // Shift+Tab from the window's next control came into the view of the
+    // fixed columns, whose current cell (Horas) is not one of them: the key
+    // reached the cell twice and 5 hours were stored as 55.
+    muestra();
+    QTableView* fija = nullptr;
+    for (auto* v : rejilla->findChildren<QTableView*>())
+        if (v != rejilla && v->parentWidget() == rejilla) fija = v;
+    ASSERT_NE(fija, nullptr);
+    const struct {
+        const char* como;
+        double horas;
+    } casos[] = {{"Mayús+Tab desde el control siguiente", 5}, {"el foco en la vista fija", 6}};
+    for (const auto& c : casos) {
+        irA(0, "HORAS");
+        otro->setFocus();
+        QApplication::processEvents();
+        if (c.horas == 5)
+            QTest::keyClick(otro, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            fija->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.horas == 5 ? Qt::Key_5 : Qt::Key_6);
+        ASSERT_TRUE(rejilla->terminaEdicion()) << c.como;
+        dbase::Cursor t(dir.ruta(), "lista", dbase::OpenMode::ReadOnly);
+        t.setTag("N");
+        t.first();
+        EXPECT_EQ(t.getDouble("HORAS"), c.horas) << c.como;
+    }
+    // A fixed cell (Nº) clicked, or come to by Shift+Tab, and a number typed:
+    // the number once, in the editor the user sees, over the cell.
+    const struct {
+        const char* como;
+        Qt::Key tecla;
+        std::vector<std::string> tabla;
+    } fijas[] = {
+        {"clic en Nº", Qt::Key_7, {"2:Lengua", "3:Inglés", "7:Matemáticas"}},
+        {"Mayús+Tab a Nº", Qt::Key_4, {"2:Lengua", "3:Inglés", "4:Matemáticas"}},
+    };
+    for (const auto& c : fijas) {
+        irA(c.tecla == Qt::Key_7 ? 1 : 2, c.tecla == Qt::Key_7 ? "NOMBRE" : "N");
+        otro->setFocus();
+        QApplication::processEvents();
+        if (c.tecla == Qt::Key_7) {
+            // Nº of Matemáticas, the first line.
+            const QRect r = fija->visualRect(rejilla->modelo()->index(0, 0));
+            QTest::mouseClick(fija->viewport(), Qt::LeftButton, {}, r.center());
+        } else {
+            QTest::keyClick(otro, Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.tecla);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << c.como;
+        EXPECT_EQ(editor->parentWidget()->parentWidget(), fija) << c.como;
+        ASSERT_TRUE(rejilla->terminaEdicion()) << c.como;
+        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << c.como;
+    }
 }
