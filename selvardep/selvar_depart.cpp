@@ -359,8 +359,8 @@ void TFormSelvarDep::construye() {
     LabAvisoPref_->setStyleSheet("color: maroon;");
     info->addWidget(LabAvisoPref_);
     info->addStretch(1);
-    // These two keep Tab for their cells: Ctrl+Tab and Ctrl+Shift+Tab leave them.
-    wwDBGridAsigdeProf_->installEventFilter(this);
+    // The preference grid keeps Tab for its cells: Ctrl+Tab and Ctrl+Shift+Tab
+    // leave it (the data grids do the same by themselves).
     gridPref_->installEventFilter(this);
     connect(gridPref_, &GridPreferencias::teclaPulsada, this,
             [this](Preferencias::Tecla t) { OvcTCFieldKeyPress(t); });
@@ -485,7 +485,7 @@ void TFormSelvarDep::changeEvent(QEvent* event) {
 }
 
 bool TFormSelvarDep::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress && (objeto == wwDBGridAsigdeProf_ || objeto == gridPref_)) {
+    if (evento->type() == QEvent::KeyPress && objeto == gridPref_) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier)) {
             const bool adelante = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
