@@ -67,6 +67,15 @@ protected:
         CarpetaOrganizar::TearDown();
     }
 
+    // The course MESO1 with n groups.
+    void ponGruposMESO1(int n) {
+        dbase::Cursor c(dir, "cursos");
+        c.setTag("TNC");
+        ASSERT_TRUE(c.findKey(std::string("MESO1")));
+        c.edit();
+        c.setInt("NGRUP", n);
+        c.post();
+    }
     TTiposForm& abreTipos() {
         tipos_ = std::make_unique<TTiposForm>(nullptr, estado, dialogos);
         TTiposForm* t = tipos_.get();
@@ -359,14 +368,7 @@ TEST_F(VentanaOrganizar, CerrarSinEjecutarNoEscribeNiRecargaYLaNumeracionQueda) 
 // reads back as no group. The window says so and starts nothing; with the
 // letters the same course runs.
 TEST_F(VentanaOrganizar, UnaNumeracionQueNoAlcanzaNoEmpiezaNada) {
-    {
-        dbase::Cursor c(dir, "cursos");
-        c.setTag("TNC");
-        ASSERT_TRUE(c.findKey(std::string("MESO1")));
-        c.edit();
-        c.setInt("NGRUP", 10);
-        c.post();
-    }
+    ponGruposMESO1(10);
     TTiposForm& t = abreTipos();
     const V tipos = filas("tipos", camposTipos), tipGrup = filas("tipgrup", camposTipGrup);
     conVentana([&](TFormOrganizar& v) {
@@ -389,14 +391,7 @@ TEST_F(VentanaOrganizar, UnaNumeracionQueNoAlcanzaNoEmpiezaNada) {
 // chosen when the window closes. "1,2,3 ..." for ten groups is refused there
 // too, the window stays open, and the letters chosen again close it.
 TEST_F(VentanaOrganizar, UnaNumeracionQueNoAlcanzaTrasLaEjecucionNoCierraLaVentana) {
-    {
-        dbase::Cursor c(dir, "cursos");
-        c.setTag("TNC");
-        ASSERT_TRUE(c.findKey(std::string("MESO1")));
-        c.edit();
-        c.setInt("NGRUP", 10);
-        c.post();
-    }
+    ponGruposMESO1(10);
     TTiposForm& t = abreTipos();
     conVentana([&](TFormOrganizar& v) {
         QTest::mouseClick(v.BOrganizarTodos, Qt::LeftButton);
