@@ -185,6 +185,14 @@ bool Cursor::isBlank(std::string_view field) const
 
 // ---- Setting fields ----------------------------------------------------------------------
 
+bool Cursor::fitsCodePage(std::string_view text) const
+{
+    if (plainAscii(text)) return true;
+    bool lossy = false;
+    fromUtf8(d->t->codePage, text, &lossy);
+    return !lossy;
+}
+
 void Cursor::setString(std::string_view field, std::string_view value) { setString(d->t->requireField(field), value); }
 
 void Cursor::setString(int field, std::string_view value)

@@ -197,6 +197,9 @@ public:
 
     // Setting needs Edit or Insert state. A text longer than a character field
     // is cut to its width; a number that does not fit a numeric field throws.
+    // A character the table's code page lacks is stored as '?': fitsCodePage()
+    // tells beforehand whether a text keeps every character.
+    bool fitsCodePage(std::string_view text) const;
     void setString(std::string_view field, std::string_view value);
     void setInt(std::string_view field, long long value);
     void setDouble(std::string_view field, double value);

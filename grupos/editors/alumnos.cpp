@@ -34,7 +34,7 @@ TAlumForm::TAlumForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas)
     setWindowTitle(QString::fromStdString(logica_->titulo()));
     {
         CursorEspera espera;
-        logica_->abre();
+        soloLectura_ = logica_->abre();
     }
 
     auto* barra = panel(this);
@@ -53,6 +53,9 @@ TAlumForm::TAlumForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas)
     connect(BLimpiarAnular, &QPushButton::clicked, this, &TAlumForm::BLimpiarAnularClick);
     connect(BInvertirAnular, &QPushButton::clicked, this, &TAlumForm::BInvertirAnularClick);
     connect(BAnular, &QPushButton::clicked, this, &TAlumForm::BAnularClick);
+    if (!soloLectura_.empty())
+        for (QWidget* w : std::initializer_list<QWidget*>{BLimpiarGyD, BLimpiarAnular, BInvertirAnular, BAnular, EdAsig})
+            w->setEnabled(false);
 
     DBGridAlum = nuevaRejilla(this, "DBGridAlum");
     std::vector<widgets::ColumnaRejilla> cols = {

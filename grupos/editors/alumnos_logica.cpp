@@ -12,9 +12,19 @@ LogicaAlumnos::LogicaAlumnos(const std::filesystem::path& dirDatos, EstadoAsiste
 
 std::string LogicaAlumnos::titulo() const { return "Alumnos de [" + estado_.RutaDatos + "] " + estado_.TNCSel; }
 
-void LogicaAlumnos::abre() {
+std::string LogicaAlumnos::abre() {
     alum_.setFilter({{"TNC", estado_.TNCSel}});
-    Renumera(alum_, "NOMBRE");
+    try {
+        Renumera(alum_, "NOMBRE");
+    } catch (const dbase::Error& e) {
+        if (!alum_.readOnly()) throw;
+        // Nothing was written: the rows the file holds whole stay readable.
+        if (alum_.state() != dbase::Cursor::State::Browse) alum_.cancel();
+        alum_.setTag("NOMBRE");
+        alum_.first();
+        return e.what();
+    }
+    return {};
 }
 
 void LogicaAlumnos::nuevoRegistro() {

@@ -25,7 +25,9 @@ public:
 
     // Filters to the course, numbers its students 1..n in name order and leaves
     // the list on N at the first row. Students of other courses keep their N.
-    void abre();
+    // A table the engine opened read-only (a damaged file) is shown as it is,
+    // in name order and unchanged: the engine's reason is returned, "" otherwise.
+    std::string abre();
 
     void nuevoRegistro();  // TNC := TNCSel, N := NGuardado
 

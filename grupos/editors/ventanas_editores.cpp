@@ -14,7 +14,14 @@ QWidget* CreaVentanaPaso(int paso, TControlaForm* owner) {
     switch (paso) {
         case 2: return new TCursosForm(owner, e, menu);
         case 3:
-        case 6: return new TAlumForm(owner, e, menu);
+        case 6: {
+            auto* alum = new TAlumForm(owner, e, menu);
+            if (!alum->soloLectura().empty())
+                owner->dialogos().atencion(alum->soloLectura() +
+                                           ".\n\nLos alumnos se muestran sin poder modificarlos. Repare la tabla "
+                                           "o abra otra carpeta de datos para trabajar con ellos.");
+            return alum;
+        }
         case 4: return new TAsigCurForm(owner, e, menu);
         case 20: return new TNomAsgForm(owner, e, menu);
         case 21: return new TProfesForm(owner, e, menu);

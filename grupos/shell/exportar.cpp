@@ -193,7 +193,142 @@ void copiaTablas(const fs::path& vtemp, const fs::path& dirDatos) {
     }
 }
 
+// The values of one exchange field that its table's code page cannot hold.
+struct LetrasPerdidas {
+    std::string tabla, campo;
+    int filas = 0;
+    std::vector<std::string> ejemplos;
+};
+
+// Gathers, per exchange table and field, the values that would be stored with
+// '?' in place of some letter.
+class BuscaLetras {
+public:
+    void mira(const dbase::Cursor& t, const std::string& campo, const std::string& valor, const std::string& fila) {
+        if (t.fitsCodePage(valor)) return;
+        const std::string k = clave({t.tableName(), campo});
+        auto [it, nuevo] = indice_.try_emplace(k, perdidas_.size());
+        if (nuevo) perdidas_.push_back({t.tableName(), campo, 0, {}});
+        LetrasPerdidas& p = perdidas_[it->second];
+        ++p.filas;
+        if (p.ejemplos.size() < 3) p.ejemplos.push_back(fila + ": «" + valor + "»");
+    }
+    const std::vector<LetrasPerdidas>& perdidas() const { return perdidas_; }
+
+private:
+    std::vector<LetrasPerdidas> perdidas_;
+    std::unordered_map<std::string, std::size_t> indice_;
+};
+
+void buscaEnLista(BuscaLetras& b, const fs::path& vtemp, std::string_view tablaInt, const fs::path& dirDatos,
+                  std::string_view tablaDatos, const std::string& claveInt, const std::string& claveDatos,
+                  const std::vector<std::pair<std::string, std::string>>& campos) {
+    std::vector<std::string> necesarios = {claveInt};
+    for (const auto& c : campos) necesarios.push_back(c.first);
+    auto t = abreIntercambio(vtemp, tablaInt, OpenMode::ReadOnly, necesarios);
+    dbase::Cursor d(dirDatos, tablaDatos, OpenMode::ReadOnly);
+    recorre(d, [&] {
+        const std::string fila = claveDatos + " " + d.getString(claveDatos);
+        b.mira(*t, claveInt, d.getString(claveDatos), fila);
+        for (const auto& [ci, cd] : campos) b.mira(*t, ci, d.getString(cd), fila);
+    });
+}
+
+void buscaEnCursos(BuscaLetras& b, const fs::path& vtemp, const fs::path& dirDatos) {
+    auto cursost = abreIntercambio(vtemp, "Cursost", OpenMode::ReadOnly, {"ABREV", "TURNO", "NIVEL", "CURSO"});
+    auto asigcurt = abreIntercambio(vtemp, "Asigcurt", OpenMode::ReadOnly, {"NIVEL", "CURSO", "ASIG", "HORAS"});
+    dbase::Cursor cursos(dirDatos, "Cursos", OpenMode::ReadOnly);
+    dbase::Cursor asigcur(dirDatos, "Asigcur", OpenMode::ReadOnly);
+    std::unordered_map<std::string, std::vector<std::string>> porCurso;
+    recorre(asigcur, [&] { porCurso[asigcur.getString("TNC")].push_back(asigcur.getString("ASIG")); });
+    recorre(cursos, [&] {
+        const std::string fila = "ABREV " + cursos.getString("ABREV");
+        for (const char* campo : {"ABREV", "TURNO", "NIVEL", "CURSO"}) b.mira(*cursost, campo, cursos.getString(campo), fila);
+        auto it = porCurso.find(cursos.getString("TURNO") + cursos.getString("NIVEL") + cursos.getString("CURSO"));
+        if (it == porCurso.end()) return;
+        for (const char* campo : {"NIVEL", "CURSO"}) b.mira(*asigcurt, campo, cursos.getString(campo), fila);
+        for (const auto& asig : it->second) b.mira(*asigcurt, "ASIG", asig, fila);
+    });
+}
+
+// The rows the group rebuild will write: one per group of TIPGRUP whose
+// course is listed, as RegeneraGrupos makes them.
+void buscaEnGrupos(BuscaLetras& b, const fs::path& vtemp, const fs::path& dirDatos) {
+    auto t = abreIntercambio(vtemp, "grupost", OpenMode::ReadOnly, {"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"});
+    dbase::Cursor tipgrup(dirDatos, "TIPGRUP", OpenMode::ReadOnly);
+    dbase::Cursor cursos(dirDatos, "CURSOS", OpenMode::ReadOnly);
+    cursos.setTag("TNC");
+    std::unordered_map<std::string, bool> vistos;
+    recorre(tipgrup, [&] {
+        if (!vistos.try_emplace(tipgrup.getString("TNCG"), true).second) return;
+        if (!cursos.findKey(tipgrup.getString("TNC"))) return;
+        const std::string grupo = tipgrup.getString("GRUPO");
+        const std::string abrev = cursos.getString("ABREV") + grupo;
+        const std::string fila = "ABREV " + abrev;
+        b.mira(*t, "ABREV", abrev, fila);
+        for (const char* campo : {"TURNO", "NIVEL", "CURSO"}) b.mira(*t, campo, cursos.getString(campo), fila);
+        b.mira(*t, "GRUPO", grupo, fila);
+    });
+}
+
+void buscaEnAlumnos(BuscaLetras& b, const fs::path& vtemp, const fs::path& dirDatos) {
+    const auto& asigs = intercambio::nombresNumerados("ASIG");
+    const auto& divs = intercambio::nombresNumerados("DIV");
+    std::vector<std::string> necesarios = {"EXPED", "NOMBRE", "TURNO", "NIVEL", "CURSO", "GRUPO", "OPCION", "REPITE"};
+    necesarios.insert(necesarios.end(), asigs.begin(), asigs.end());
+    necesarios.insert(necesarios.end(), divs.begin(), divs.end());
+    auto t = abreIntercambio(vtemp, "alumnost", OpenMode::ReadOnly, necesarios);
+    std::unordered_map<std::string, bool> existentes;
+    recorre(*t, [&] { existentes.emplace(t->getString("EXPED"), true); });
+    dbase::Cursor alum(dirDatos, "ALUM", OpenMode::ReadOnly);
+    dbase::Cursor cursos(dirDatos, "Cursos", OpenMode::ReadOnly);
+    cursos.setTag("TNC");
+    recorre(alum, [&] {
+        const std::string exped = alum.getString("EXPED");
+        const std::string fila = "EXPED " + exped;
+        b.mira(*t, "EXPED", exped, fila);
+        // Only a new student takes the shift, level and year of the course.
+        if (!existentes.count(exped) && cursos.findKey(alum.getString("TNC")))
+            for (const char* campo : {"TURNO", "NIVEL", "CURSO"}) b.mira(*t, campo, cursos.getString(campo), fila);
+        for (const char* campo : {"NOMBRE", "GRUPO", "OPCION"}) b.mira(*t, campo, alum.getString(campo), fila);
+        for (std::size_t i = 0; i < asigs.size(); ++i) {
+            b.mira(*t, asigs[i], alum.getString(asigs[i]), fila);
+            b.mira(*t, divs[i], alum.getString(divs[i]), fila);
+        }
+    });
+}
+
 }  // namespace
+
+std::string LetrasQueNoCaben(const fs::path& dirDatos, const fs::path& vtemp) {
+    std::error_code ec;
+    if (!fs::is_directory(vtemp, ec)) return {};  // the export itself reports it
+    BuscaLetras b;
+    if (dbase::tableExists(vtemp, "AsigNomt"))
+        buscaEnLista(b, vtemp, "AsigNomt", dirDatos, "NOMASG", "COD", "ABREV",
+                     {{"NOMBRE", "NOMBRE"}, {"CODLARGO", "ABREV8"}});
+    if (dbase::tableExists(vtemp, "ASIGCURt") && dbase::tableExists(vtemp, "CURSOSt")) buscaEnCursos(b, vtemp, dirDatos);
+    if (dbase::tableExists(vtemp, "GRUPOST")) buscaEnGrupos(b, vtemp, dirDatos);
+    if (dbase::tableExists(vtemp, "PROFT"))
+        buscaEnLista(b, vtemp, "proft", dirDatos, "PROF", "ABREV", "ABREV", {{"NOMBRE", "NOMBRE"}, {"DEPART", "DEPART"}});
+    if (dbase::tableExists(vtemp, "AULAT"))
+        buscaEnLista(b, vtemp, "aulat", dirDatos, "AULAS", "ABREV", "ABREV",
+                     {{"NOMBRE", "NOMBRE"}, {"EDIFICIO", "EDIFICIO"}});
+    if (dbase::tableExists(vtemp, "ALUMNOST")) buscaEnAlumnos(b, vtemp, dirDatos);
+    if (b.perdidas().empty()) return {};
+
+    std::string texto =
+        "Algunas tablas de la carpeta de intercambio guardan sus textos en una página de códigos que no tiene "
+        "todas las letras de estos datos; en ellas esas letras se escribirían como \"?\":\n";
+    for (const LetrasPerdidas& p : b.perdidas()) {
+        texto += "\n- Tabla " + p.tabla + ", campo " + p.campo + ": " + std::to_string(p.filas) +
+                 (p.filas == 1 ? " fila" : " filas") + " (";
+        for (std::size_t i = 0; i < p.ejemplos.size(); ++i) texto += (i ? "; " : "") + p.ejemplos[i];
+        if (p.filas > int(p.ejemplos.size())) texto += "; ...";
+        texto += ")";
+    }
+    return texto;
+}
 
 void ExportaTablas(const fs::path& dirDatos, const fs::path& vtemp) {
     std::error_code ec;
@@ -216,10 +351,23 @@ void ExportaTablas(const fs::path& dirDatos, const fs::path& vtemp) {
     copiaTablas(vtemp, dirDatos);
 }
 
-void Exporta(const EstadoAsistente& estado) {
+bool Exporta(const EstadoAsistente& estado, Dialogos& dialogos) {
     if (!estado.hayDatos()) throw dbase::Error("No hay ninguna carpeta de datos abierta");
+    const fs::path vtemp = carpetaIntercambio();
+    {
+        std::string perdidas;
+        {
+            CursorEspera espera;
+            perdidas = LetrasQueNoCaben(estado.DirDatos, vtemp);
+        }
+        if (!perdidas.empty() &&
+            !dialogos.confirma(perdidas + "\n\n¿Exportar de todos modos, con esas letras cambiadas por \"?\"? "
+                                          "Con \"Cancelar\" no se exporta nada."))
+            return false;
+    }
     CursorEspera espera;
-    ExportaTablas(estado.DirDatos, carpetaIntercambio());
+    ExportaTablas(estado.DirDatos, vtemp);
+    return true;
 }
 
 TExportarForm::TExportarForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogos)
@@ -264,7 +412,7 @@ void TExportarForm::BOKClick() {
     // Whatever happens, the dialog closes with OK once the export is over; an
     // error is shown first, after the normal cursor is back.
     try {
-        Exporta(estado_);
+        Exporta(estado_, dialogos_);
     } catch (const std::exception& e) {
         dialogos_.error(e.what());
     }

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <filesystem>
+#include <string>
 
 class QPushButton;
 class QTextEdit;
@@ -22,8 +23,16 @@ namespace vorazo {
 void MuestraExportar(QWidget* owner, EstadoAsistente& estado, Dialogos& dialogos);
 
 // The work of "&Exportar" on the open data folder and the exchange folder,
-// with the hourglass shown. Errors are thrown as dbase::Error.
-void Exporta(const EstadoAsistente& estado);
+// with the hourglass shown. Errors are thrown as dbase::Error. When some
+// exchange table cannot hold a letter of the data, the user is asked first;
+// false when he declines and nothing was written.
+bool Exporta(const EstadoAsistente& estado, Dialogos& dialogos);
+
+// Before an export: the exchange tables, fields and rows whose values hold
+// letters the table's code page lacks (they would be stored as '?'), worded
+// for the user with a count and a few examples per field; "" when every value
+// fits. Reads only.
+std::string LetrasQueNoCaben(const std::filesystem::path& dirDatos, const std::filesystem::path& intercambio);
 
 // The same between two given folders: rebuilds GRUPOS, brings the exchange
 // tables up to date (subject names, courses and hours, groups, teachers,

@@ -6,6 +6,9 @@
 #include "grupos/editors/listas_logica.h"
 #include "widgets/eventos_tabla.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using prueba::CarpetaDatos;
@@ -110,6 +113,42 @@ TEST_F(EditorAlumnos, AbrirNumeraPorNombreSoloLosDelCurso) {
     EXPECT_EQ(columna("alum", "N", "N", {{"TNC", std::string("MESO1")}}), (V{"1", "2", "3"}));
     EXPECT_EQ(columna("alum", "N", "N", {{"TNC", std::string("MESO2")}}), (V{"77"}));
     EXPECT_EQ(l.tabla().recordCount(), 3u);
+}
+
+// A student table whose last rows were cut off (its header still counts
+// four) opens to be read: the whole rows of the course in name order, the
+// engine's reason given back, and the file left as it was.
+TEST_F(EditorAlumnos, TablaCortadaSeMuestraSinTocarLaEnOrdenDeNombre) {
+    const auto dbf = dbase::findFile(dir, "ALUM.DBF");
+    ASSERT_TRUE(dbf);
+    unsigned char cabecera[12];
+    {
+        std::ifstream f(*dbf, std::ios::binary);
+        ASSERT_TRUE(f.read(reinterpret_cast<char*>(cabecera), sizeof cabecera));
+    }
+    ASSERT_EQ(cabecera[4], 4);  // Zoe, Ana, Luis, Bea
+    const std::uintmax_t largoCabecera = cabecera[8] | (cabecera[9] << 8);
+    const std::uintmax_t largoFila = cabecera[10] | (cabecera[11] << 8);
+    // Zoe and Ana whole, Luis half written, Bea gone.
+    std::filesystem::resize_file(*dbf, largoCabecera + 2 * largoFila + largoFila / 2);
+    std::string antes;
+    {
+        std::ifstream f(*dbf, std::ios::binary);
+        antes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+
+    {
+        LogicaAlumnos l(dir, estado);
+        const std::string motivo = l.abre();
+        EXPECT_NE(motivo.find("declara 4 filas y solo tiene 2 completas"), std::string::npos) << motivo;
+        EXPECT_TRUE(l.tabla().readOnly());
+        V nombres;
+        for (l.tabla().first(); !l.tabla().isEmpty() && !l.tabla().eof(); l.tabla().next())
+            nombres.push_back(l.tabla().getString("NOMBRE"));
+        EXPECT_EQ(nombres, (V{"Ana", "Zoe"}));
+    }
+    std::ifstream f(*dbf, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), antes);
 }
 
 TEST_F(EditorAlumnos, AnularConAsignaturaComparaExactamente) {

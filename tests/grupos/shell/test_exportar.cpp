@@ -395,6 +395,48 @@ TEST_F(Exportar, ElDialogoExportaOCancela) {
     EXPECT_NE(dialogos.errores[0].find("no-existe"), std::string::npos);
 }
 
+// A students' exchange table kept in code page 850 (language byte 0x37),
+// which lacks Š, ’ and €: the user is told which table, field and rows
+// before anything is written, and chooses.
+TEST_F(Exportar, LetrasQueLaTablaNoTieneSePreguntanAntesDeEscribir) {
+    dbase::deleteTable(vtemp, "alumnost");
+    dbase::createTable(vtemp, "alumnost", demo::defAlumnost());
+    {
+        const auto p = *dbase::findFile(vtemp, "alumnost.dbf");
+        std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(29);
+        f.put(static_cast<char>(0x37));
+    }
+    cambia(dir, "ALUM", "EXPED", "1001", {{"NOMBRE", "Šimon O’Brien"}});
+    cambia(dir, "ALUM", "EXPED", "1003", {{"NOMBRE", "Sánchez, €"}});
+    const std::string esperado =
+        "Algunas tablas de la carpeta de intercambio guardan sus textos en una página de códigos que no tiene "
+        "todas las letras de estos datos; en ellas esas letras se escribirían como \"?\":\n"
+        "\n- Tabla alumnost, campo NOMBRE: 2 filas (EXPED 1001: «Šimon O’Brien»; EXPED 1003: «Sánchez, €»)";
+    EXPECT_EQ(vorazo::LetrasQueNoCaben(dir, vtemp), esperado);
+
+    vorazo::EstadoAsistente estado;
+    estado.DirDatos = dir;
+    IntercambioEn en(vtemp);
+    const std::string alumnost = bytes(*dbase::findFile(vtemp, "alumnost.dbf"));
+    const auto grupos = filas(dir, "GRUPOS");
+    DialogosGuion dialogos;
+    dialogos.respuestas = {false, true};
+    EXPECT_FALSE(vorazo::Exporta(estado, dialogos));
+    ASSERT_EQ(dialogos.preguntas.size(), 1u);
+    EXPECT_EQ(dialogos.preguntas[0].rfind(esperado, 0), 0u);
+    EXPECT_NE(dialogos.preguntas[0].find("¿Exportar de todos modos"), std::string::npos);
+    EXPECT_EQ(bytes(*dbase::findFile(vtemp, "alumnost.dbf")), alumnost);
+    EXPECT_EQ(filas(dir, "GRUPOS"), grupos);
+    EXPECT_FALSE(dbase::findFile(vtemp, "TIPGRUP.DBF"));
+
+    EXPECT_TRUE(vorazo::Exporta(estado, dialogos));
+    EXPECT_EQ(dialogos.preguntas.size(), 2u);
+    EXPECT_EQ(columna(vtemp, "alumnost", "NOMBRE"),
+              (Lista{"?imon O?Brien", "Peña Álvarez, Lucía", "Sánchez, ?"}));
+    EXPECT_TRUE(dbase::findFile(vtemp, "TIPGRUP.DBF"));
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include "grupos/shell/datos.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/espera.h"
+#include "grupos/editors/alumnos.h"
 #include "grupos/types/tipos.h"
 #include "test_shell_comun.h"
 
@@ -218,6 +219,45 @@ TEST_F(Ventana, GuardasDeCursoYVentanasDePaso) {
     EXPECT_EQ(dialogosDatos, 1);
     EXPECT_EQ(estado().Paso, 2);
     EXPECT_TRUE(estado().hayDatos());
+}
+
+TEST_F(Ventana, AlumnosDeUnaTablaCortadaSeMuestranSinPoderCambiarlos) {
+    // ALUM's header counts three rows and the file holds two whole ones:
+    // step 3 used to be left with the engine's message and no window.
+    abreDatos("datos");
+    const fs::path dir = prog.ruta() / "datos";
+    {
+        dbase::Cursor c(dir, "ALUM");
+        for (const char* nombre : {"Zoe", "Ana", "Luis"}) {
+            c.append();
+            c.setString("NOMBRE", nombre);
+            c.setString("TNC", "MESO1");
+            c.post();
+        }
+    }
+    const auto dbf = dbase::findFile(dir, "ALUM.DBF");
+    ASSERT_TRUE(dbf);
+    fs::resize_file(*dbf, fs::file_size(*dbf) - 40);  // Luis cut short
+    const std::string antes = prueba::leeFichero(*dbf);
+
+    estado().TNCSel = "MESO1";
+    form->MIAlumnosClick();
+    EXPECT_EQ(estado().Paso, 3);
+    auto* alum = qobject_cast<vorazo::TAlumForm*>(form->ventanaPaso());
+    ASSERT_NE(alum, nullptr);
+    EXPECT_TRUE(alum->isVisible());
+    ASSERT_EQ(dialogos->avisos.size(), 1u);
+    EXPECT_NE(dialogos->avisos[0].find("declara 3 filas y solo tiene 2 completas"), std::string::npos);
+    EXPECT_NE(dialogos->avisos[0].find("Los alumnos se muestran sin poder modificarlos"), std::string::npos);
+    EXPECT_TRUE(dialogos->errores.empty());
+    EXPECT_EQ(alum->TAlum().recordCount(), 2u);
+    EXPECT_FALSE(alum->BLimpiarGyD->isEnabled());
+    EXPECT_FALSE(alum->BAnular->isEnabled());
+
+    // Steps go on from there, and the file is as it was.
+    form->BAnteriorClick();
+    EXPECT_EQ(estado().Paso, 2);
+    EXPECT_EQ(prueba::leeFichero(*dbf), antes);
 }
 
 TEST_F(Ventana, SalirDejaAntesElPasoActual) {
