@@ -33,7 +33,10 @@ QWidget* CreaVentanaPaso(int paso, TControlaForm* owner) {
             return avisaSiSoloLectura(owner, new TAlumForm(owner, e, menu),
                                       "Los alumnos se muestran sin poder modificarlos. Repare la tabla o abra otra "
                                       "carpeta de datos para trabajar con ellos.");
-        case 4: return new TAsigCurForm(owner, e, menu);
+        case 4:
+            return avisaSiSoloLectura(owner, new TAsigCurForm(owner, e, menu),
+                                      "Las asignaturas del curso se muestran sin poder modificarlas. Repare la tabla "
+                                      "o abra otra carpeta de datos para trabajar con ellas.");
         case 20:
             return avisaSiSoloLectura(owner, new TNomAsgForm(owner, e, menu),
                                       "Los nombres de asignaturas se muestran sin poder modificarlos. Repare la tabla "

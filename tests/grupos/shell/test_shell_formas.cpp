@@ -272,6 +272,9 @@ TEST_F(Ventana, ListasDeUnaTablaCortadaSeMuestranSinPoderCambiarlas) {
         const char* frase;
     };
     const Caso casos[] = {
+        // First: closing the course list afterwards changes the selected course.
+        {&TControlaForm::MIAsiCurClick, 4, "ASIGCUR", "ASIG",
+         "Las asignaturas del curso se muestran sin poder modificarlas."},
         {&TControlaForm::MISelecCursoClick, 2, "CURSOS", "ABREV",
          "Los cursos se muestran sin poder modificarlos."},
         {&TControlaForm::MINomAsgClick, 20, "NOMASG", "ABREV",
