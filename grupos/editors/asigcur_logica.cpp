@@ -157,7 +157,7 @@ std::string LogicaAsigCur::abre() {
             a.post();
         }
     } catch (const dbase::Error& e) {
-        if (!dbase::Cursor(dir_, "asigcur", dbase::OpenMode::ReadOnly).readOnly()) throw;
+        if (!dbase::Cursor(dir_, "asigcur").readOnly()) throw;
         // A damaged file refuses the first write: the rows it holds whole
         // are shown with the kinds they had.
         if (opt_ && opt_->state() != dbase::Cursor::State::Browse) opt_->cancel();

@@ -86,8 +86,9 @@ std::string LogicaLista::abre() {
         try {
             RegeneraGrupos(dir_);
         } catch (const dbase::Error& e) {
-            // A damaged list refuses its first removal: it is shown as it was.
-            if (!dbase::Cursor(dir_, nombre_, dbase::OpenMode::ReadOnly).readOnly()) throw;
+            // A damaged list (the engine opens it read-only) refuses its first
+            // removal: it is shown as it was. Any other failure goes on up.
+            if (!dbase::Cursor(dir_, nombre_).readOnly()) throw;
             motivo = e.what();
         }
         tabla_ = std::make_unique<dbase::Cursor>(dir_, nombre_);
