@@ -29,8 +29,6 @@ public:
     QTextEdit* RichEdit1 = nullptr;
     dbase::Cursor& TAlum() { return logica_->tabla(); }
     editores::LogicaAlumnos& logica() { return *logica_; }
-    // Why the students are shown without changes ("" when they can be changed).
-    const std::string& soloLectura() const { return soloLectura_; }
 
     void BLimpiarGyDClick();
     void BLimpiarAnularClick();
@@ -47,7 +45,6 @@ private:
     template <class F>
     void accionMasiva(F&& accion);
     std::unique_ptr<editores::LogicaAlumnos> logica_;
-    std::string soloLectura_;
 };
 
 extern TAlumForm* AlumForm;

@@ -14,17 +14,7 @@ std::string LogicaAlumnos::titulo() const { return "Alumnos de [" + estado_.Ruta
 
 std::string LogicaAlumnos::abre() {
     alum_.setFilter({{"TNC", estado_.TNCSel}});
-    try {
-        Renumera(alum_, "NOMBRE");
-    } catch (const dbase::Error& e) {
-        if (!alum_.readOnly()) throw;
-        // Nothing was written: the rows the file holds whole stay readable.
-        if (alum_.state() != dbase::Cursor::State::Browse) alum_.cancel();
-        alum_.setTag("NOMBRE");
-        alum_.first();
-        return e.what();
-    }
-    return {};
+    return RenumeraSiSePuede(alum_, "NOMBRE");
 }
 
 void LogicaAlumnos::nuevoRegistro() {

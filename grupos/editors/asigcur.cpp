@@ -77,7 +77,7 @@ TAsigCurForm::TAsigCurForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuL
     setWindowTitle(QString::fromStdString(logica_->titulo()));
     {
         CursorEspera espera;
-        logica_->abre();
+        soloLectura_ = logica_->abre();
     }
 
     auto configura = [this](widgets::RejillaDatos* r, editores::TipoAsig tipo) {

@@ -85,7 +85,7 @@ dbase::Cursor& LogicaAsigCur::tabla(TipoAsig tipo) {
     return *noUs_;
 }
 
-void LogicaAsigCur::abre() {
+std::string LogicaAsigCur::abre() {
     const std::string& tnc = estado_.TNCSel;
     enlaces_.clear();
     opt_.reset();
@@ -101,61 +101,71 @@ void LogicaAsigCur::abre() {
         MaxN = a.isEmpty() ? 0 : static_cast<int>(a.getInt("N"));
     }
 
-    // Rows without a subject code go, whatever their course.
-    {
-        dbase::Cursor a(dir_, "asigcur");
-        a.setTag("");
-        std::vector<dbase::Cursor::Bookmark> blancas;
-        for (a.first(); !a.isEmpty() && !a.eof(); a.next())
-            if (recorta(a.getString("ASIG")).empty()) blancas.push_back(a.bookmark());
-        for (auto b : blancas)
-            if (a.gotoBookmark(b)) a.remove();
-    }
-
-    const AsignaturasCurso asigs = [&] {
-        AsignaturasCurso r = LeeAsignaturasCurso(dir_, tnc);
-        if (!r.hayAlumnos) {
-            // Without students the course's own rows are its subjects.
-            dbase::Cursor a(dir_, "asigcur", dbase::OpenMode::ReadOnly);
+    try {
+        // Rows without a subject code go, whatever their course.
+        {
+            dbase::Cursor a(dir_, "asigcur");
             a.setTag("");
-            a.setFilter({{"TNC", tnc}});
-            for (a.first(); !a.isEmpty() && !a.eof(); a.next()) r.delCurso.push_back(a.getString("ASIG"));
+            std::vector<dbase::Cursor::Bookmark> blancas;
+            for (a.first(); !a.isEmpty() && !a.eof(); a.next())
+                if (recorta(a.getString("ASIG")).empty()) blancas.push_back(a.bookmark());
+            for (auto b : blancas)
+                if (a.gotoBookmark(b)) a.remove();
         }
-        return r;
-    }();
 
-    opt_ = std::make_unique<dbase::Cursor>(dir_, "asigcur");
-    dbase::Cursor& a = *opt_;
-    a.setFilter({{"TNC", tnc}});
-    a.setTag("ASIG");
-    for (const auto& s : asigs.delCurso) {
-        if (a.findKey(s)) continue;
-        a.append();
-        nuevoRegistro(Optativa);
-        a.setString("TNC", tnc);
-        a.setString("ASIG", s);
-        a.setDouble("HORAS", 0);
-        a.setBool("CUENTA", true);
-        a.setBool("MOSTRAR", true);
-        a.setInt("TIPO", Optativa);
-        a.post();
-    }
+        const AsignaturasCurso asigs = [&] {
+            AsignaturasCurso r = LeeAsignaturasCurso(dir_, tnc);
+            if (!r.hayAlumnos) {
+                // Without students the course's own rows are its subjects.
+                dbase::Cursor a(dir_, "asigcur", dbase::OpenMode::ReadOnly);
+                a.setTag("");
+                a.setFilter({{"TNC", tnc}});
+                for (a.first(); !a.isEmpty() && !a.eof(); a.next()) r.delCurso.push_back(a.getString("ASIG"));
+            }
+            return r;
+        }();
 
-    int contador = 1;
-    for (a.first(); !a.isEmpty() && !a.eof(); a.next()) {
-        const std::string s = a.getString("ASIG");
-        a.edit();
-        if (contieneSinMayusculas(asigs.comunes, s)) {
-            a.setInt("TIPO", Comun);
-        } else if (contieneSinMayusculas(asigs.delCurso, s)) {
+        opt_ = std::make_unique<dbase::Cursor>(dir_, "asigcur");
+        dbase::Cursor& a = *opt_;
+        a.setFilter({{"TNC", tnc}});
+        a.setTag("ASIG");
+        for (const auto& s : asigs.delCurso) {
+            if (a.findKey(s)) continue;
+            a.append();
+            nuevoRegistro(Optativa);
+            a.setString("TNC", tnc);
+            a.setString("ASIG", s);
+            a.setDouble("HORAS", 0);
+            a.setBool("CUENTA", true);
+            a.setBool("MOSTRAR", true);
             a.setInt("TIPO", Optativa);
-            a.setInt("N", contador++);
-        } else {
-            a.setInt("TIPO", NoUsada);
+            a.post();
         }
-        a.post();
+
+        int contador = 1;
+        for (a.first(); !a.isEmpty() && !a.eof(); a.next()) {
+            const std::string s = a.getString("ASIG");
+            a.edit();
+            if (contieneSinMayusculas(asigs.comunes, s)) {
+                a.setInt("TIPO", Comun);
+            } else if (contieneSinMayusculas(asigs.delCurso, s)) {
+                a.setInt("TIPO", Optativa);
+                a.setInt("N", contador++);
+            } else {
+                a.setInt("TIPO", NoUsada);
+            }
+            a.post();
+        }
+    } catch (const dbase::Error& e) {
+        if (!dbase::Cursor(dir_, "asigcur").readOnly()) throw;
+        // A damaged file refuses the first write: the rows it holds whole
+        // are shown with the kinds they had.
+        if (opt_ && opt_->state() != dbase::Cursor::State::Browse) opt_->cancel();
+        if (!opt_) opt_ = std::make_unique<dbase::Cursor>(dir_, "asigcur");
+        soloLectura_ = e.what();
     }
 
+    dbase::Cursor& a = *opt_;
     a.setFilter(filtro(Optativa));
     a.setTag("N");
     a.first();
@@ -170,6 +180,7 @@ void LogicaAsigCur::abre() {
     enlaces_.push_back(std::make_unique<widgets::EnlaceEventos>(opt_.get(), &eventosOpt_));
     enlaces_.push_back(std::make_unique<widgets::EnlaceEventos>(com_.get(), &eventosCom_));
     enlaces_.push_back(std::make_unique<widgets::EnlaceEventos>(noUs_.get(), &eventosNoUs_));
+    return soloLectura_;
 }
 
 void LogicaAsigCur::nuevoRegistro(TipoAsig tipo) {
@@ -251,7 +262,7 @@ void LogicaAsigCur::cierra() {
         if (t) widgets::grabaFila(*t);
     // Another course's number of groups must not reach this course's subjects.
     if (!gruposConocidos_) leeGruposCurso();
-    if (!gruposConocidos_) return;
+    if (!gruposConocidos_ || !soloLectura_.empty()) return;
     dbase::Cursor a(dir_, "asigcur");
     a.setTag("");
     for (TipoAsig tipo : {Comun, NoUsada}) {

@@ -53,7 +53,10 @@ public:
     // The opening: rows with a blank ASIG removed (every course), subjects of
     // the students that have no row appended, every row of the course
     // classified and the optional ones renumbered 1..k in code order.
-    void abre();
+    // A table the engine opened read-only is shown as it is, each row under
+    // the kind it had, and is not written on closing either: the engine's
+    // reason is returned, "" otherwise.
+    std::string abre();
 
     // New-record handler of the list of kind `tipo`: TNC, N after the highest
     // number handed out (MaxN), TIPO and MOSTRAR.
@@ -98,6 +101,7 @@ private:
     widgets::EventosTabla eventosOpt_, eventosCom_, eventosNoUs_;
     std::vector<std::unique_ptr<widgets::EnlaceEventos>> enlaces_;
     bool cerrada_ = false;
+    std::string soloLectura_;
     bool gruposConocidos_ = false;
 };
 

@@ -15,7 +15,7 @@ TCursosForm::TCursosForm(QWidget* owner, EstadoAsistente& estado, QMenu* menuLin
     setWindowTitle("Cursos");
     resize(587, 429);
     logica_ = std::make_unique<editores::LogicaCursos>(estado.DirDatos, estado);
-    logica_->abre();
+    soloLectura_ = logica_->abre();
 
     DBGridCursos = nuevaRejilla(this, "DBGridCursos");
     std::vector<widgets::ColumnaRejilla> cols = {

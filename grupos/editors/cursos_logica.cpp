@@ -15,8 +15,8 @@ LogicaCursos::LogicaCursos(const std::filesystem::path& dirDatos, EstadoAsistent
     eventos_.antesDeGrabar = [this](dbase::Cursor&) { antesDePost(); };
 }
 
-void LogicaCursos::abre() {
-    Renumera(cursos_, "ABREV", [](dbase::Cursor& c) { c.setString("TNC", ComponeTNC(c)); });
+std::string LogicaCursos::abre() {
+    return RenumeraSiSePuede(cursos_, "ABREV", [](dbase::Cursor& c) { c.setString("TNC", ComponeTNC(c)); });
 }
 
 void LogicaCursos::nuevoRegistro() { cursos_.setInt("N", estado_.NGuardado); }

@@ -25,8 +25,10 @@ public:
     dbase::Cursor& tabla() { return cursos_; }  // TCursos
 
     // Numbers the courses 1..n in ABREV order, recomposing every TNC, and
-    // leaves the list on N at the first row.
-    void abre();
+    // leaves the list on N at the first row. A table the engine opened
+    // read-only is shown as it is, by ABREV: the engine's reason is returned,
+    // "" otherwise.
+    std::string abre();
 
     void nuevoRegistro();  // N := NGuardado (TNC is composed when posted)
     void antesDePost();    // TNC := TURNO + NIVEL + CURSO

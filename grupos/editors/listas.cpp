@@ -23,7 +23,7 @@ VentanaListaSimple::VentanaListaSimple(QWidget* owner, EstadoAsistente& estado, 
     resize(d.ancho, d.alto);
     logica_ = std::make_unique<LogicaLista>(estado.DirDatos, d.tabla, estado,
                                             d.grupos ? LogicaLista::Tipo::Grupos : LogicaLista::Tipo::Numerada);
-    logica_->abre();
+    soloLectura_ = logica_->abre();
 
     rejilla_ = nuevaRejilla(this, d.rejilla);
     if (d.grupos)

@@ -25,6 +25,21 @@ void Renumera(dbase::Cursor& tabla, std::string_view orden,
     tabla.first();
 }
 
+std::string RenumeraSiSePuede(dbase::Cursor& tabla, std::string_view orden,
+                              const std::function<void(dbase::Cursor&)>& antesDePost) {
+    try {
+        Renumera(tabla, orden, antesDePost);
+    } catch (const dbase::Error& e) {
+        if (!tabla.readOnly()) throw;
+        // Nothing was written: the rows the file holds whole stay readable.
+        if (tabla.state() != dbase::Cursor::State::Browse) tabla.cancel();
+        tabla.setTag(orden);
+        tabla.first();
+        return e.what();
+    }
+    return {};
+}
+
 int lineaActual(const dbase::Cursor& tabla) {
     if (tabla.isEmpty()) return 0;
     return static_cast<int>(tabla.getInt("N"));
@@ -62,19 +77,28 @@ LogicaLista::LogicaLista(const std::filesystem::path& dirDatos, std::string_view
     if (tipo_ == Tipo::Numerada) tabla_ = std::make_unique<dbase::Cursor>(dir_, nombre_);
 }
 
-void LogicaLista::abre() {
+std::string LogicaLista::abre() {
+    std::string motivo;
     if (tipo_ == Tipo::Grupos) {
         // The list is derived data: rebuilt before it is shown.
         enlace_.reset();
         tabla_.reset();
-        RegeneraGrupos(dir_);
+        try {
+            RegeneraGrupos(dir_);
+        } catch (const dbase::Error& e) {
+            // A damaged list (the engine opens it read-only) refuses its first
+            // removal: it is shown as it was. Any other failure goes on up.
+            if (!dbase::Cursor(dir_, nombre_).readOnly()) throw;
+            motivo = e.what();
+        }
         tabla_ = std::make_unique<dbase::Cursor>(dir_, nombre_);
         tabla_->setTag("N");
         tabla_->first();
     } else {
-        Renumera(*tabla_, "ABREV");
+        motivo = RenumeraSiSePuede(*tabla_, "ABREV");
     }
     enlace_ = std::make_unique<widgets::EnlaceEventos>(tabla_.get(), &eventos_);
+    return motivo;
 }
 
 void LogicaLista::nuevoRegistro() { tabla_->setInt("N", estado_.NGuardado); }

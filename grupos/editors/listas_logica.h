@@ -23,6 +23,12 @@ namespace editores {
 void Renumera(dbase::Cursor& tabla, std::string_view orden,
               const std::function<void(dbase::Cursor&)>& antesDePost = {});
 
+// Renumera, unless the engine opened `tabla` read-only (a damaged file): then
+// nothing is written, the rows the file holds whole are shown in the order of
+// `orden` and the engine's reason is returned. "" when the rows were renumbered.
+std::string RenumeraSiSePuede(dbase::Cursor& tabla, std::string_view orden,
+                              const std::function<void(dbase::Cursor&)>& antesDePost = {});
+
 // The value of N under the cursor as a line number (0 on an empty table).
 int lineaActual(const dbase::Cursor& tabla);
 
@@ -52,8 +58,9 @@ public:
 
     dbase::Cursor& tabla() { return *tabla_; }
     // Renumbers by ABREV (or rebuilds the groups) and leaves the list on N at
-    // the first row.
-    void abre();
+    // the first row. A table the engine opened read-only is shown as it is
+    // (by ABREV, the groups by N): the engine's reason is returned, "" otherwise.
+    std::string abre();
     // New-record handler of the numbered lists: N := NGuardado.
     void nuevoRegistro();
 

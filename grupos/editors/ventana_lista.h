@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class QMenu;
@@ -37,6 +38,8 @@ public:
 
     EstadoAsistente& estado() { return estado_; }
     int contextoAyuda() const { return contextoAyuda_; }
+    // Why the rows are shown without changes ("" when they can be changed).
+    const std::string& soloLectura() const { return soloLectura_; }
 
 protected:
     VentanaLista(QWidget* owner, EstadoAsistente& estado, QMenu* menuLineas, int contextoAyuda);
@@ -73,6 +76,7 @@ protected:
     virtual void FormClose() {}
 
     std::vector<widgets::RejillaDatos*> rejillas_;
+    std::string soloLectura_;
 
 private:
     EstadoAsistente& estado_;

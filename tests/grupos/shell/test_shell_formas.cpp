@@ -260,6 +260,72 @@ TEST_F(Ventana, AlumnosDeUnaTablaCortadaSeMuestranSinPoderCambiarlos) {
     EXPECT_EQ(prueba::leeFichero(*dbf), antes);
 }
 
+// Each list window over a table whose file ends inside its last row (the
+// header counts three, two are whole): the window opens all the same,
+// the user is told why they cannot be changed, and the file stays as it was.
+TEST_F(Ventana, ListasDeUnaTablaCortadaSeMuestranSinPoderCambiarlas) {
+    struct Caso {
+        void (TControlaForm::*abre)();
+        int paso;
+        const char* tabla;
+        const char* campo;
+        const char* frase;
+    };
+    const Caso casos[] = {
+        // First: closing the course list afterwards changes the selected course.
+        {&TControlaForm::MIAsiCurClick, 4, "ASIGCUR", "ASIG",
+         "Las asignaturas del curso se muestran sin poder modificarlas."},
+        {&TControlaForm::MISelecCursoClick, 2, "CURSOS", "ABREV",
+         "Los cursos se muestran sin poder modificarlos."},
+        {&TControlaForm::MINomAsgClick, 20, "NOMASG", "ABREV",
+         "Los nombres de asignaturas se muestran sin poder modificarlos."},
+        {&TControlaForm::MIProfesClick, 21, "PROF", "ABREV",
+         "Los profesores se muestran sin poder modificarlos."},
+        {&TControlaForm::MIGruposClick, 22, "GRUPOS", "ABREV",
+         "Los grupos se muestran sin poder modificarlos."},
+        {&TControlaForm::MIAulasClick, 23, "AULAS", "ABREV",
+         "Las aulas se muestran sin poder modificarlas."},
+    };
+    // Going back from the course list shows the data dialog: cancelled.
+    vorazo::PonEjecutorModal([](QDialog&) { return int(QDialog::Rejected); });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const std::string carpeta = std::string("datos_") + c.tabla;
+        abreDatos(carpeta);
+        const fs::path dir = prog.ruta() / carpeta;
+        {
+            dbase::Cursor t(dir, c.tabla);
+            for (const char* v : {"C", "A", "B"}) {
+                t.append();
+                t.setString(c.campo, v);
+                if (c.paso == 4 || c.paso == 22) t.setString("TNC", "MESO1");
+                t.post();
+            }
+        }
+        const auto dbf = dbase::findFile(dir, std::string(c.tabla) + ".DBF");
+        ASSERT_TRUE(dbf);
+        prueba::cortaUltimaFila(*dbf);
+        const std::string antes = prueba::leeFichero(*dbf);
+        dialogos->avisos.clear();
+        dialogos->errores.clear();
+
+        estado().TNCSel = "MESO1";
+        (form.get()->*c.abre)();
+        EXPECT_EQ(estado().Paso, c.paso);
+        QWidget* w = form->ventanaPaso();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(dialogos->errores.empty());
+        ASSERT_EQ(dialogos->avisos.size(), 1u);
+        EXPECT_NE(dialogos->avisos[0].find("declara 3 filas y solo tiene 2 completas"), std::string::npos)
+            << dialogos->avisos[0];
+        EXPECT_NE(dialogos->avisos[0].find(c.frase), std::string::npos) << dialogos->avisos[0];
+
+        form->BAnteriorClick();
+        EXPECT_EQ(prueba::leeFichero(*dbf), antes);
+    }
+}
+
 TEST_F(Ventana, SalirDejaAntesElPasoActual) {
     abreDatos("datos");
     estado().TNCSel = "D1ESO 1";
