@@ -3,23 +3,9 @@
 // test command, which sets VORAZO_NO_SKIP.
 #pragma once
 
+#include "comun/programas.h"
+
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
-
-namespace prueba {
-
-inline bool sinOmitir() {
-    const char* v = std::getenv("VORAZO_NO_SKIP");
-    return v && *v;
-}
-
-inline bool hayPrograma(const std::string& nombre) {
-    return std::system(("command -v '" + nombre + "' >/dev/null 2>&1").c_str()) == 0;
-}
-
-}  // namespace prueba
 
 // Ends the test when `programa` is not on the PATH: skipped, or failed under
 // VORAZO_NO_SKIP. `paquete` says where the program comes from.

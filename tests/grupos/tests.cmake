@@ -5,7 +5,7 @@
 #   build/tests/corte_importacion 1000 /tmp/corte build/tests/dbase-compat/tdbfcheck
 add_executable(corte_importacion ${CMAKE_CURRENT_LIST_DIR}/corte/corte_importacion.cpp)
 target_link_libraries(corte_importacion PRIVATE vorazo_core)
-target_include_directories(corte_importacion PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(corte_importacion PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 if(TARGET dbase_tdbf_tools)
   add_dependencies(corte_importacion dbase_tdbf_tools)
 endif()

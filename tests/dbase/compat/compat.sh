@@ -7,8 +7,9 @@
 #
 # Exit 0 when all agree, 1 on a difference (the differing lines are printed),
 # 77 when a reader or the sample tables are missing; with VORAZO_NO_SKIP set
-# (the test command sets it) a missing one is a failure instead.
-set -u
+# (the test command sets it) a missing one is a failure instead. A reader that
+# fails inside a pipe fails the check there, not later as a puzzling difference.
+set -u -o pipefail
 WORK=$1 COMPAT=$2 TDBFCHECK=$3 TDBFAPPEND=$4 SAMPLES=$5
 ADDED=200
 
@@ -56,8 +57,11 @@ tags_of() {
   for f in "$E/$1".*.order; do f=${f##*/}; f=${f#"$1".}; echo "${f%.order}"; done
 }
 
+# grep's status 1 means only that no line was left (an empty tag), not a failure.
+keep() { grep "$@" || [ $? -eq 1 ]; }
+
 # Visible rows only: drop the deleted record numbers.
-visible() { grep -vxF -f "$E/$1.deleted"; }
+visible() { keep -vxF -f "$E/$1.deleted"; }
 
 # check_tdbf TABLE LOG EXIT_CODE: TDbf's walk and seeks went well.
 check_tdbf() {
@@ -84,7 +88,7 @@ check_tdbf() {
 }
 
 # tdbf_order LOG TAG: the record numbers of TAG as TDbf walked it.
-tdbf_order() { sed -n "s/^tag $2 expr=.* order:\(.*\)  (.*/\1/p" "$1" | tr ' ' '\n' | grep -v '^$'; }
+tdbf_order() { sed -n "s/^tag $2 expr=.* order:\(.*\)  (.*/\1/p" "$1" | tr ' ' '\n' | keep -v '^$'; }
 
 echo "== el motor escribe COMPAT (idioma 0x59) y PEOPLE (copia de una muestra, idioma 0x57)"
 mkdir -p "$TABLES"
@@ -103,16 +107,22 @@ for T in COMPAT PEOPLE; do
   check_tdbf "$T" "$WORK/$T.tdbf" $?
   grep -q "langid=\$$LANG_ID" "$WORK/$T.tdbf" || fail "$T: TDbf no ve el idioma \$$LANG_ID"
   for tag in $(tags_of "$T"); do
-    tdbf_order "$WORK/$T.tdbf" "$tag" | visible "$T" >"$WORK/$T.$tag.tdbf-order"
+    tdbf_order "$WORK/$T.tdbf" "$tag" | visible "$T" >"$WORK/$T.$tag.tdbf-order" ||
+      fail "$T: no se puede leer el orden de la etiqueta $tag en la salida de TDbf"
     compare "$T: orden de la etiqueta $tag en TDbf frente al motor" "$E/$T.$tag.order" "$WORK/$T.$tag.tdbf-order"
   done
 
   echo "== $T: Perl XBase (dbf_dump: filas y memos; index_dump: orden de cada etiqueta)"
-  dbf_dump "$D/$T.dbf" 2>"$WORK/$T.dump.err" | iconv -f CP1252 -t UTF-8 >"$WORK/$T.dump" ||
-    { fail "$T: dbf_dump falla"; cat "$WORK/$T.dump.err"; }
+  # dbf_dump reports a table it cannot open on its error output only, with status 0.
+  if ! dbf_dump "$D/$T.dbf" 2>"$WORK/$T.dump.err" | iconv -f CP1252 -t UTF-8 >"$WORK/$T.dump" ||
+    [ -s "$WORK/$T.dump.err" ]; then
+    fail "$T: dbf_dump falla"
+    cat "$WORK/$T.dump.err"
+  fi
   compare "$T: filas según dbf_dump" "$E/$T.dump" "$WORK/$T.dump"
   for tag in $(tags_of "$T"); do
-    index_dump "$D/$T.mdx" "$tag" 2>&1 | awk '{ print $NF }' | visible "$T" >"$WORK/$T.$tag.perl-order"
+    index_dump "$D/$T.mdx" "$tag" 2>&1 | awk '{ print $NF }' | visible "$T" >"$WORK/$T.$tag.perl-order" ||
+      fail "$T: index_dump falla en la etiqueta $tag"
     compare "$T: orden de la etiqueta $tag en index_dump frente al motor" "$E/$T.$tag.order" \
       "$WORK/$T.$tag.perl-order"
   done
@@ -137,10 +147,14 @@ for T in COMPAT PEOPLE; do
       (cd "$A" && timeout 120 "$TDBFCHECK" "$T.dbf") >"$WORK/$T.tdbf2" 2>&1
       check_tdbf "$T" "$WORK/$T.tdbf2" $?
       for tag in $(tags_of "$T"); do
-        tdbf_order "$WORK/$T.tdbf2" "$tag" >"$WORK/$T.$tag.tdbf2-order"
+        tdbf_order "$WORK/$T.tdbf2" "$tag" >"$WORK/$T.$tag.tdbf2-order" ||
+          fail "$T: no se puede leer el orden de la etiqueta $tag en la salida de TDbf"
         "$COMPAT" sameorder "$A" "$T" "$tag" "$WORK/$T.$tag.tdbf2-order" ||
           fail "$T: TDbf recorre la etiqueta $tag en otro orden que el motor"
-        index_dump "$A/$T.mdx" "$tag" 2>&1 | awk '{ print $NF }' >"$WORK/$T.$tag.perl2-order"
+        if ! index_dump "$A/$T.mdx" "$tag" 2>&1 | awk '{ print $NF }' >"$WORK/$T.$tag.perl2-order"; then
+          fail "$T: index_dump falla en la etiqueta $tag"
+          continue
+        fi
         "$COMPAT" sameorder "$A" "$T" "$tag" "$WORK/$T.$tag.perl2-order" ||
           fail "$T: index_dump recorre la etiqueta $tag en otro orden que el motor"
       done

@@ -14,10 +14,13 @@
 // - every table opens with the engine (every tag walked) and passes its check,
 //   and with the independent readers: Perl XBase's dbf_dump and TDbf
 //   (TDBFCHECK, compiled by the compatibility check) when they are installed;
+//   a missing one is passed over with a notice, or, when VORAZO_NO_SKIP is set
+//   (the test command sets it), fails the check before any run, named;
 // - the folder can then be chosen as a data folder.
 // A few dozen runs belong to the test suite; run it with a larger RUNS for a
 // longer search; ORIGEN, the number the random delays start from (printed by
 // every run), repeats a run. Prints "N passed, M failed"; exit 1 when a run failed.
+#include "comun/programas.h"
 #include "dbase/dbase.h"
 #include "grupos/shell/carpetas.h"
 #include "grupos/shell/catalogo.h"
@@ -81,10 +84,6 @@ std::string lee(const fs::path& p) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-bool hayPrograma(const std::string& nombre) {
-    return std::system(("command -v " + nombre + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string comillas(const fs::path& p) {
     std::string s = "'";
     for (char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -93,17 +92,15 @@ std::string comillas(const fs::path& p) {
 
 class Corte {
 public:
-    Corte(fs::path trabajo, fs::path tdbfcheck) : trabajo_(std::move(trabajo)), tdbfcheck_(std::move(tdbfcheck)) {
+    // `tdbfcheck` empty: TDbf is passed over; so is Perl XBase without `dbfDump`.
+    Corte(fs::path trabajo, fs::path tdbfcheck, bool dbfDump)
+        : trabajo_(std::move(trabajo)), tdbfcheck_(std::move(tdbfcheck)), dbfDump_(dbfDump), tdbf_(!tdbfcheck_.empty()) {
         fs::remove_all(trabajo_);
         vtemp_ = trabajo_ / "VTEMP";
         programa_ = trabajo_ / "programa";
         fs::create_directories(programa_);
         demo::escribeIntercambio(demo::escuelaDemo(), vtemp_);
         ::setenv("VORAZO_VTEMP", vtemp_.c_str(), 1);
-        dbfDump_ = hayPrograma("dbf_dump");
-        tdbf_ = !tdbfcheck_.empty() && fs::exists(tdbfcheck_) && hayPrograma("timeout");
-        if (!dbfDump_) std::cout << "aviso: no está dbf_dump; se omite Perl XBase\n";
-        if (!tdbf_) std::cout << "aviso: no está tdbfcheck; se omite TDbf\n";
 
         // What a whole import gives, and how long it takes.
         const auto t0 = std::chrono::steady_clock::now();
@@ -253,6 +250,26 @@ private:
     std::map<std::string, int> cuenta_;
 };
 
+// Which independent readers can run here; those that cannot, named with
+// where they come from.
+struct Lectores {
+    bool dbfDump = prueba::hayPrograma("dbf_dump");
+    bool timeout = prueba::hayPrograma("timeout");
+    bool tdbf = false;  // its checker is there, and timeout to run it
+    std::vector<std::string> faltan;
+
+    explicit Lectores(const fs::path& tdbfcheck) {
+        if (!dbfDump) faltan.push_back("dbf_dump de Perl XBase (paquete libdbd-xbase-perl)");
+        if (tdbfcheck.empty() || !fs::exists(tdbfcheck))
+            faltan.push_back("tdbfcheck de TDbf (" +
+                             (tdbfcheck.empty() ? std::string("no se ha indicado") : tdbfcheck.string()) +
+                             "; lo compila fpc al configurar)");
+        else if (timeout)
+            tdbf = true;
+        if (!timeout) faltan.push_back("timeout de coreutils, con el que se lanza TDbf");
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,9 +283,16 @@ int main(int argc, char** argv) {
     const unsigned long long origen = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : std::random_device{}();
     std::cout << "origen del azar " << origen << "\n";
     std::mt19937_64 azar(origen);
+    const Lectores lectores(tdbfcheck);
+    for (const auto& f : lectores.faltan)
+        std::cout << (prueba::sinOmitir() ? "FALLO: falta " : "aviso: se omite lo que falta: ") << f << "\n";
+    if (!lectores.faltan.empty() && prueba::sinOmitir()) {
+        std::cout << "VORAZO_NO_SKIP: toda comprobación debe hacerse\n";
+        return 1;
+    }
     int bien = 0, mal = 0;
     try {
-        Corte corte(trabajo, tdbfcheck);
+        Corte corte(trabajo, lectores.tdbf ? tdbfcheck : fs::path(), lectores.dbfDump);
         for (int n = 0; n < rondas; ++n) (corte.ronda(n, azar) ? bien : mal)++;
         corte.resumen();
     } catch (const std::exception& e) {

@@ -3,11 +3,11 @@
 // then the close box and the step machine's close; the tables checked after.
 #include "grupos/editors/carpeta_prueba.h"
 
+#include "grupos/shell/aplicacion.h"
 #include "grupos/shell/dialogos.h"
 #include "grupos/shell/espera.h"
 #include "comun/aplicacion_prueba.h"
 #include "grupos/types/tipos.h"
-#include "widgets/teclado.h"
 #include "widgets/vista_informe.h"
 
 #include <QApplication>
@@ -85,6 +85,14 @@ std::vector<std::string> lineas(QListWidget* l) {
     std::vector<std::string> r;
     for (int i = 0; i < l->count(); ++i) r.push_back(l->item(i)->text().toStdString());
     return r;
+}
+
+// Shown and given the keyboard (the offscreen platform does not hand the
+// activation back when a wait window goes, as a desktop does).
+void activa(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
 }
 
 void pulsaEncabezado(widgets::VistaInforme* v, int grupo) {
@@ -237,29 +245,114 @@ TEST_F(VentanaTipos, ClasificarCambiarUnaCasillaYCerrarDejanLasTablasEnOrden) {
     EXPECT_TRUE(dialogos.avisos.empty());
 }
 
-// Alt+letter presses the first enabled button carrying the letter, in the
-// window's order: the focused view decides which move button is enabled, and
-// the two "Ed&itar" buttons share their letter.
-TEST_F(VentanaTipos, AceleradoresSegunLaVistaConElFoco) {
+// Alt+letter and Enter pressed as a user presses them. Alt+letter clicks the
+// first enabled button carrying the letter, in the window's order: the
+// focused view decides which move button is enabled, and the two "Ed&itar"
+// buttons share their letter (Qt alone would only move the focus between
+// them). Enter clicks the focused button. What each key did shows in the
+// buttons clicked, the dialogs opened and the questions asked.
+TEST_F(VentanaTipos, AltLetraYEnterPulsanSegunLaVistaConElFoco) {
     auto w = std::make_unique<vorazo::TTiposForm>(nullptr, estado, dialogos);
-    w->show();
-    QApplication::setActiveWindow(w.get());
+    dialogos.respuesta = vorazo::Dialogos::SiNoCancelar::Cancelar;  // "Borrar tipos?" then changes nothing
+    std::vector<std::string> botones, ventanas;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        QObject::connect(b, &QPushButton::clicked, [&botones, b] { botones.push_back(b->objectName().toStdString()); });
+    vorazo::PonEjecutorModal([&ventanas](QDialog& d) {
+        ventanas.push_back(d.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    struct SinEjecutor {
+        ~SinEjecutor() { vorazo::PonEjecutorModal({}); }
+    } sinEjecutor;
+    activa(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+
+    QWidget* const tipos = w->ODBRVTipos;
+    QWidget* const grupos = w->ODBRVTipGrup;
     struct Caso {
-        const char* foco;
-        char letra;
-        QWidget* destino;
+        QWidget* foco;
+        char letra;  // 0: Enter
+        std::string hecho;  // "buttons clicked | dialogs opened | questions asked"
     };
     const Caso casos[] = {
-        {"tipos", 'c', w->BCalcularTipos},   {"tipos", 'a', w->BTrasladarAbajo}, {"tipos", 'r', nullptr},
-        {"tipos", 'i', w->BEditarTipos},     {"grupos", 'a', nullptr},           {"grupos", 'r', w->BTrasladarArriba},
-        {"grupos", 'i', w->BEditarTipos},    {"grupos", 'c', w->BCalcularTipos},
+        {tipos, 'c', "BCalcularTipos||Borrar tipos?"},
+        {tipos, 'a', "BTrasladarAbajo|vorazo::TTrasladarForm|"},
+        {tipos, 'r', "||"},
+        {tipos, 'i', "BEditarTipos|vorazo::TEdiTiposForm2|"},
+        {grupos, 'a', "||"},
+        {grupos, 'r', "BTrasladarArriba|vorazo::TTrasladarForm|"},
+        {grupos, 'i', "BEditarTipos|vorazo::TEdiTiposForm2|"},
+        {grupos, 'o', "||"},  // "&Org. Automática" is disabled without an organiser
+        {w->ListBoxAlum, 'i', "BEditarTipos|vorazo::TEdiTiposForm2|"},
+        {w->BEditarTipGrup, 0, "BEditarTipGrup|vorazo::TEdiTipGrupForm2|"},
+        {w->BCalcularTipos, 0, "BCalcularTipos||Borrar tipos?"},
+        {w->CBOpcion, 0, "||"},  // Enter presses buttons only
     };
     for (const auto& c : casos) {
-        (std::string(c.foco) == "tipos" ? static_cast<QWidget*>(w->ODBRVTipos) : w->ODBRVTipGrup)->setFocus();
+        const std::string que = c.foco->objectName().toStdString() + (c.letra ? std::string(" Alt+") + c.letra : " Enter");
+        activa(w.get());
+        c.foco->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.foco; })) << que;
+        botones.clear();
+        ventanas.clear();
+        dialogos.preguntas.clear();
+        if (c.letra)
+            QTest::keyClick(c.foco, c.letra, Qt::AltModifier);
+        else
+            QTest::keyClick(c.foco, Qt::Key_Return);
         QApplication::processEvents();
-        EXPECT_EQ(widgets::DestinoAcelerador(w.get(), QChar(c.letra)), c.destino) << c.foco << " Alt+" << c.letra;
+        auto junta = [](const std::vector<std::string>& v) {
+            std::string r;
+            for (const auto& t : v) r += (r.empty() ? "" : ",") + t;
+            return r;
+        };
+        EXPECT_EQ(junta(botones) + "|" + junta(ventanas) + "|" + junta(dialogos.preguntas), c.hecho) << que;
     }
+    w->close();
+}
+
+// The arrow keys in the types and groups views move among the headings, and
+// on the key's release the window lists the students of the type or group
+// reached, and shows the group's summary.
+TEST_F(VentanaTipos, LasFlechasEnLasVistasListanLosAlumnos) {
+    anade("tipos", {{{"N", 10}, {"TNC", "D1ESOA"}, {"NALUM", 2}, {"ASIG1", "LEN"}, {"ASIG2", "MAT"}, {"ASIG3", "FR"}}});
+    anade("tipgrup", {{{"N", 11}, {"TNC", "D1ESOA"}, {"TNCG", "D1ESOA2"}, {"GRUPO", "2"}, {"NALUM", 1},
+                       {"ASIG1", "LEN"}, {"DIV1", "A"}, {"ASIG2", "MAT"}, {"DIV2", "A"}, {"ASIG3", "MUS"}, {"DIV3", "A"}}});
+    // In a group: Ana and Carla in 1, Blas in 2; Dani and Fede in none.
+    anade("alum", {alumno("Fede", "D1ESOA", {"LEN", "MAT", "MUS"})});
+    {
+        dbase::Cursor c(dir, "alum");
+        for (c.first(); !c.eof(); c.next()) {
+            const std::string n = c.getString("NOMBRE");
+            c.edit();
+            c.setString("GRUPO", n == "Ana" || n == "Carla" ? "1" : n == "Blas" ? "2" : "");
+            c.post();
+        }
+    }
+    auto w = std::make_unique<vorazo::TTiposForm>(nullptr, estado, dialogos);
+    activa(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+
+    // "heading reached: students listed", after the key.
+    auto pulsa = [&](widgets::VistaInforme* v, Qt::Key tecla) {
+        QTest::keyClick(v, tecla);
+        QApplication::processEvents();
+        std::string r = v->grupoActual().value_or("-") + ":";
+        for (const auto& l : lineas(w->ListBoxAlum)) r += " " + l + ";";
+        return r;
+    };
+    // The focus alone makes the first heading current, and lists nothing.
+    w->ODBRVTipos->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->ODBRVTipos; }));
+    EXPECT_TRUE(lineas(w->ListBoxAlum).empty());
+    EXPECT_EQ(pulsa(w->ODBRVTipos, Qt::Key_Down), "           --MUS: 1 - Fede;");
+    EXPECT_EQ(pulsa(w->ODBRVTipos, Qt::Key_Up), "           --FR: 1 - Dani;");
+    w->ODBRVTipGrup->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->ODBRVTipGrup; }));
+    EXPECT_EQ(pulsa(w->ODBRVTipGrup, Qt::Key_Down), "2: 1 - Blas;");
+    EXPECT_EQ(celdas(w->SGTipGrup, 2)[1], "MUS .A|1|2");
+    EXPECT_EQ(pulsa(w->ODBRVTipGrup, Qt::Key_Up), "1: 1 - Ana; 2 - Carla;");
+    EXPECT_EQ(celdas(w->SGTipGrup, 2)[1], "FR  .B|2|3");
     w->close();
 }
 

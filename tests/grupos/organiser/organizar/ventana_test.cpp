@@ -326,6 +326,67 @@ TEST_F(VentanaOrganizar, LaCruzDeCierreDuranteLaEjecucionParaYNoCierra) {
     EXPECT_EQ(resultado("tipos"), (V{"4|DIB|LEN", "6|FR|LEN", "6|MUS|LEN"}));
 }
 
+// The organiser driven from the keyboard alone: Alt+O in the types window
+// opens it; the arrows move the numbering within a radio group; Alt+S presses
+// "&Selección", the first of the two buttons carrying the letter (Qt alone
+// would only move the focus between them), and once the run has ended
+// "&Salir", the only one left. In a second opening Enter presses the focused
+// button: "&No colocados", then "&Salir".
+TEST_F(VentanaOrganizar, ConElTecladoSeEligeLaNumeracionSeEjecutaYSeSale) {
+    TTiposForm& t = abreTipos();
+    seleccionaTipos(t, {"FR", "DIB"});
+    auto activa = [](QWidget* w) {
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    };
+    auto tecla = [](QWidget* foco, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        foco->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == foco; }));
+        QTest::keyClick(foco, k, mods);
+        QCoreApplication::processEvents();
+    };
+    std::string numeracion, trasLaEjecucion;
+    bool abiertaTrasSalir = true;
+    conVentana([&](TFormOrganizar& v) {
+        activa(&v);
+        tecla(v.RGGru->item(0), Qt::Key_Right);
+        tecla(QApplication::focusWidget(), Qt::Key_Right);
+        tecla(QApplication::focusWidget(), Qt::Key_Left);  // "A,B,C ..." -> "a,b,c ..." -> "1,2,3 ..."
+        tecla(v.RGDiv->item(2), Qt::Key_Left);             // "a,b,c ..." -> "1,2,3 ..."
+        for (auto* g : {v.RGGru, v.RGDiv, v.RGCon}) numeracion += std::to_string(g->ItemIndex());
+        tecla(v.CBOptimos, Qt::Key_S, Qt::AltModifier);
+        esperaFin(v);
+        trasLaEjecucion = botonesVisibles(v) + " " + v.LabSinColAlum->text().toStdString();
+        tecla(QApplication::focusWidget() ? QApplication::focusWidget() : &v, Qt::Key_S, Qt::AltModifier);
+        abiertaTrasSalir = v.isVisible();
+    });
+    activa(&t);
+    tecla(t.ODBRVTipos, Qt::Key_O, Qt::AltModifier);
+    ASSERT_EQ(vecesAbierta, 1);
+    EXPECT_EQ(numeracion, "112");
+    EXPECT_EQ(trasLaEjecucion, "&Salir 6");
+    EXPECT_FALSE(abiertaTrasSalir);
+    EXPECT_EQ(vorazo::organizar::NumeracionActual().grupo, organizador::Alfabeto::Numeros);
+    EXPECT_EQ(vorazo::organizar::NumeracionActual().division, organizador::Alfabeto::Numeros);
+    EXPECT_EQ(resultado("tipgrup"), (V{"4|1|MESO11|DIB.:|LEN.:", "6|1|MESO11|FR.:|LEN.:"}));
+
+    conVentana([&](TFormOrganizar& v) {
+        activa(&v);
+        tecla(v.BOrganizarNoCol, Qt::Key_Return);
+        esperaFin(v);
+        trasLaEjecucion = botonesVisibles(v) + " " + v.LabSinColAlum->text().toStdString();
+        tecla(v.BSalir, Qt::Key_Return);
+        abiertaTrasSalir = v.isVisible();
+    });
+    activa(&t);
+    tecla(t.ODBRVTipos, Qt::Key_O, Qt::AltModifier);
+    ASSERT_EQ(vecesAbierta, 1);
+    EXPECT_EQ(trasLaEjecucion, "&Salir 0");
+    EXPECT_FALSE(abiertaTrasSalir);
+    EXPECT_EQ(resultado("tipgrup"), (V{"4|1|MESO11|DIB.:|LEN.:", "6|1|MESO11|FR.:|LEN.:", "6|1|MESO11|MUS.:|LEN.:"}));
+    vorazo::organizar::NumeracionActual() = {};
+}
+
 TEST_F(VentanaOrganizar, CerrarSinEjecutarNoEscribeNiRecargaYLaNumeracionQueda) {
     TTiposForm& t = abreTipos();
     const V tipos = filas("tipos", camposTipos), tipGrup = filas("tipgrup", camposTipGrup);
