@@ -193,6 +193,12 @@ bool Cursor::fitsCodePage(std::string_view text) const
     return !lossy;
 }
 
+int Cursor::compareText(std::string_view a, std::string_view b) const
+{
+    auto bytes = [this](std::string_view s) { return plainAscii(s) ? std::string(s) : fromUtf8(d->t->codePage, s); };
+    return mdx::compareKeys(mdx::KeyType::Character, d->t->language, bytes(a), bytes(b));
+}
+
 void Cursor::setString(std::string_view field, std::string_view value) { setString(d->t->requireField(field), value); }
 
 void Cursor::setString(int field, std::string_view value)

@@ -257,6 +257,10 @@ public:
     bool findKey(double value);
     void addTag(const TagDef& tag);  // needs OpenMode::Exclusive
 
+    // Compares two texts (UTF-8) as this table's character keys sort, by the
+    // collation of its language driver: negative, 0 or positive.
+    int compareText(std::string_view a, std::string_view b) const;
+
     void setFilter(Filter filter);  // the cursor goes to the first row that passes
     void clearFilter();
     const Filter& filter() const;

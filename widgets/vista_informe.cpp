@@ -211,7 +211,12 @@ bool ModeloInforme::leeGrupos(std::vector<Grupo>& grupos) const {
     }
     if (!cursor_->gotoBookmark(marca) && n > 0) cursor_->moveTo(std::min<std::size_t>(pos, n - 1));
 
-    std::sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.clave < b.clave; });
+    // Headings in the order of the table's own keys (its collation, as the
+    // lists of the data sort), not byte by byte: "--ÉTI" before "--REL".
+    std::sort(grupos.begin(), grupos.end(), [this](const Grupo& a, const Grupo& b) {
+        const int c = cursor_->compareText(a.clave, b.clave);
+        return c != 0 ? c < 0 : a.clave < b.clave;
+    });
     ordenaFilas(grupos);
     return true;
 }

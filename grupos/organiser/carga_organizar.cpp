@@ -394,6 +394,16 @@ bool OrganizarGrupos(const std::filesystem::path& dir, const EstadoAsistente& es
         return false;
     }
 
+    // The stored codes were written with the numbering in use now: one chosen
+    // in the window holds only when a result is written with it; otherwise the
+    // next loading must still read them with this one.
+    struct GuardaNumeracion {
+        const Numeracion alAbrir = NumeracionActual();
+        bool escrita = false;
+        ~GuardaNumeracion() {
+            if (!escrita) NumeracionActual() = alAbrir;
+        }
+    } numeracion;
     const Numeracion& num = NumeracionActual();
     org.LetrasGrupo = num.grupo;
     org.LetrasDivision = num.division;
@@ -415,6 +425,7 @@ bool OrganizarGrupos(const std::filesystem::path& dir, const EstadoAsistente& es
     if (!r.escribir) return false;
     try {
         EscribeResultados(dir, tncSel, r);
+        numeracion.escrita = true;
     } catch (const std::exception& e) {
         trabajo.pon(false);
         dialogos.error(std::string("No se ha podido grabar el resultado del organizador: ") + e.what() +

@@ -23,8 +23,9 @@ class Dialogos;
 namespace organizar {
 
 // The alphabets that number groups, divisions and connections. They last for
-// the whole run of the program: the window sets them when a run starts and
-// when it closes, and the next loading reads the stored codes with them.
+// the whole run of the program, and the next loading reads the stored codes
+// with them: a numbering chosen in the window holds once a run's result is
+// written with it; a call that writes nothing leaves them as they were.
 struct Numeracion {
     organizador::Alfabeto grupo = organizador::Alfabeto::Mayus;
     organizador::Alfabeto division = organizador::Alfabeto::Minus;
@@ -93,7 +94,8 @@ struct VentanaOrganizador {
 // load again. A refusal, a window left without a run, a run whose model was
 // never built, and a failed write all return false with TIPOS and TIPGRUP as
 // they were (and TIPOS2 without SELEC marks), so the changes made in step 5
-// since the last load are kept.
+// since the last load are kept, and with the numbering as it was when the
+// window opened.
 bool OrganizarGrupos(const std::filesystem::path& dir, const EstadoAsistente& estado, Dialogos& dialogos,
                      const EnlaceTipos& tipos, VentanaOrganizador& ventana);
 

@@ -856,9 +856,19 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
     for (std::size_t i = 0; i < todas.size(); ++i) todas[i] = i;
     const std::vector<std::size_t> ninguna;
 
+    // The row's division of a student's subject: the slot with the same code,
+    // or else with the code in other letter case (the row was matched so).
+    auto divisionDe = [](const TipGrup& f, const std::string& s) -> const std::string* {
+        for (int j = 0; j < kSlots; ++j)
+            if (f.asig[static_cast<std::size_t>(j)] == s) return &f.div[static_cast<std::size_t>(j)];
+        for (int j = 0; j < kSlots; ++j)
+            if (igualSinMayusculas(f.asig[static_cast<std::size_t>(j)], s)) return &f.div[static_cast<std::size_t>(j)];
+        return nullptr;
+    };
+
     dbase::Cursor alum(dir_, "alum");
     const std::vector<Alumno> alumnos = leeAlumnos(tncSel, alum);
-    for (const Alumno& a : alumnos) {
+    auto asigna = [&](const Alumno& a) {
         std::string grupo;
         std::array<std::string, kSlots> div;
         if (!limpiar) {
@@ -882,24 +892,26 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
             for (int k = 0; k < kSlots; ++k) {
                 const std::string& s = a.asig[static_cast<std::size_t>(k)];
                 if (s.empty()) continue;
-                for (int j = 0; j < kSlots; ++j)
-                    if (f.asig[static_cast<std::size_t>(j)] == s) {
-                        div[static_cast<std::size_t>(k)] = f.div[static_cast<std::size_t>(j)];
-                        break;
-                    }
+                if (const std::string* d = divisionDe(f, s)) div[static_cast<std::size_t>(k)] = *d;
             }
             break;
         }
         // Only the rows whose values change are written.
-        if (grupo == a.grupo && div == a.div) continue;
-        if (!alum.gotoBookmark(a.marca)) continue;
+        if (grupo == a.grupo && div == a.div) return;
+        if (!alum.gotoBookmark(a.marca)) return;
         alum.edit();
         alum.setString("GRUPO", grupo);
         for (int k = 0; k < kSlots; ++k)
             if (div[static_cast<std::size_t>(k)] != a.div[static_cast<std::size_t>(k)])
                 alum.setString(kDiv[static_cast<std::size_t>(k)], div[static_cast<std::size_t>(k)]);
         alum.post();
-    }
+    };
+    // The subtypes count only the students who are not excluded, so the places
+    // are theirs: they are served first, each in stored order, and an excluded
+    // student takes a place only where one is left.
+    for (const bool excluidos : {false, true})
+        for (const Alumno& a : alumnos)
+            if (a.anular == excluidos) asigna(a);
 }
 
 // ---- Subject lists and display keys ------------------------------------------------------

@@ -395,3 +395,19 @@ TEST_F(VentanaTipos, UnaFusionFallidaDejaLaVentanaAbiertaHastaQueSePuedaCerrar) 
               (std::vector<std::string>{"2:D2ESOA:1::LEN,,,", "10000:D1ESOA:2:A:LEN,MAT,FR,", "10001:D1ESOA:1::LEN,MAT,MUS,"}));
     EXPECT_EQ(maestra("tipgrup"), std::vector<std::string>{"4:D2ESOA:1::LEN,,,"});
 }
+
+// Type headings in the order of the tables' collation, as the lists of the
+// other steps: an accented letter beside its plain one, not after "Z".
+TEST_F(VentanaTipos, LosTiposSeOrdenanComoLasTablas) {
+    anade("alum", {alumno("Fede", "D1ESOA", {"LEN", "MAT", "REL"}), alumno("Gala", "D1ESOA", {"LEN", "MAT", "ÉTI"}),
+                   alumno("Hugo", "D1ESOA", {"LEN", "MAT", "ZZZ"})});
+    for (const char* a : {"REL", "ÉTI", "ZZZ"})
+        anade("asigcur", {{{"TNC", "D1ESOA"}, {"ASIG", a}, {"TIPO", 1}, {"CUENTA", true}, {"HORAS", 2}}});
+    anade("tipos", {{{"N", 20}, {"TNC", "D1ESOA"}, {"NALUM", 1}, {"ASIG1", "LEN"}, {"ASIG2", "MAT"}, {"ASIG3", "REL"}},
+                    {{"N", 21}, {"TNC", "D1ESOA"}, {"NALUM", 1}, {"ASIG1", "LEN"}, {"ASIG2", "MAT"}, {"ASIG3", "ÉTI"}},
+                    {{"N", 22}, {"TNC", "D1ESOA"}, {"NALUM", 1}, {"ASIG1", "LEN"}, {"ASIG2", "MAT"}, {"ASIG3", "ZZZ"}}});
+    auto w = std::make_unique<vorazo::TTiposForm>(nullptr, estado, dialogos);
+    EXPECT_EQ(encabezados(w->ODBRVTipos), (std::vector<std::string>{"           --ÉTI=1", "           --MUS=1",
+                                                                     "           --REL=1", "           --ZZZ=1"}));
+    w->close();
+}

@@ -139,7 +139,9 @@ TEST_F(Entrada, ElCargadorLeeGruposYMarcasConLaNumeracionElegida) {
     EXPECT_STREQ(d.alumnos[10].Casillas[1].Asig, "MUS");
 }
 
-TEST_F(Entrada, SinEjecucionNoSeEscribeNadaPeroLaNumeracionQueda) {
+// The stored codes keep the numbering they were written with: one chosen in
+// a window that ran nothing does not hold for the next loading.
+TEST_F(Entrada, SinEjecucionNoSeEscribeNadaNiCambiaLaNumeracion) {
     const V tipos = filas("tipos", camposTipos), tipGrup = filas("tipgrup", camposTipGrup);
     ventana.accion = [](organizador::Organizador&) {
         org::NumeracionActual().grupo = organizador::Alfabeto::Numeros;  // chosen, then "&Salir"
@@ -150,7 +152,7 @@ TEST_F(Entrada, SinEjecucionNoSeEscribeNadaPeroLaNumeracionQueda) {
     EXPECT_TRUE(dialogos.avisos.empty());
     EXPECT_EQ(filas("tipos", camposTipos), tipos);
     EXPECT_EQ(filas("tipgrup", camposTipGrup), tipGrup);
-    EXPECT_EQ(org::NumeracionActual().grupo, organizador::Alfabeto::Numeros);
+    EXPECT_EQ(org::NumeracionActual(), org::Numeracion{});
 }
 
 TEST_F(Entrada, UnaEjecucionSustituyeSoloLasFilasDelCurso) {
@@ -195,6 +197,7 @@ TEST_F(Entrada, UnFalloAlGrabarDejaLasDosTablasComoEstaban) {
 TEST_F(Entrada, SiElModeloNoSeConstruyeLasFilasGuardadasQuedan) {
     const V tipos = filas("tipos", camposTipos), tipGrup = filas("tipgrup", camposTipGrup);
     ventana.accion = [](organizador::Organizador& o) {
+        org::NumeracionActual().grupo = organizador::Alfabeto::Minus;
         o.FallaReserva("EN ASIGNACLAV 1", 1);
         o.Organiza(organizador::Modo::Todos);
         EXPECT_EQ(o.ModoOrganizar, "todos");
@@ -202,6 +205,7 @@ TEST_F(Entrada, SiElModeloNoSeConstruyeLasFilasGuardadasQuedan) {
     EXPECT_FALSE(organiza());
     EXPECT_EQ(filas("tipos", camposTipos), tipos);
     EXPECT_EQ(filas("tipgrup", camposTipGrup), tipGrup);
+    EXPECT_EQ(org::NumeracionActual(), org::Numeracion{});  // nothing was written with the new one
 }
 
 TEST(TextoLatin1, IdaYVueltaDeUnCodigoConTilde) {

@@ -387,20 +387,35 @@ TEST_F(VentanaOrganizar, ConElTecladoSeEligeLaNumeracionSeEjecutaYSeSale) {
     vorazo::organizar::NumeracionActual() = {};
 }
 
-TEST_F(VentanaOrganizar, CerrarSinEjecutarNoEscribeNiRecargaYLaNumeracionQueda) {
+// A numbering chosen in a window closed without a run is dropped: the next
+// opening shows the old one and reads the stored groups with it, so
+// "&No colocados" finds everybody placed. A run makes the chosen one hold.
+TEST_F(VentanaOrganizar, CerrarSinEjecutarNoEscribeNiRecargaNiCambiaLaNumeracion) {
     TTiposForm& t = abreTipos();
+    conVentana([&](TFormOrganizar& v) {
+        QTest::mouseClick(v.BOrganizarTodos, Qt::LeftButton);
+        esperaFin(v);
+        QTest::mouseClick(v.BSalir, Qt::LeftButton);
+    });
+    QTest::mouseClick(t.BOrgAuto, Qt::LeftButton);
+    ASSERT_EQ(resultado("tipgrup"), (V{"4|A|MESO1A|DIB.:|LEN.:", "6|A|MESO1A|FR.:a|LEN.:", "6|A|MESO1A|MUS.:a|LEN.:"}));
     const V tipos = filas("tipos", camposTipos), tipGrup = filas("tipgrup", camposTipGrup);
-    // A change made in step 5 since the load, still only in the working copy.
+    // A move made in step 5 since the load, still only in the working copy:
+    // the students of DIB to group B.
     {
-        dbase::Cursor c(dir, "tipos2");
+        dbase::Cursor c(dir, "tipgrup2");
         c.setTag("N");
-        ASSERT_TRUE(c.findKey(2.0));
+        c.first();
+        ASSERT_EQ(c.getString("ASIG1"), "DIB");
         c.edit();
-        c.setInt("NALUM", 5);
+        c.setString("GRUPO", "B");
+        c.setString("TNCG", "MESO1B");
         c.post();
     }
+    const V tipGrup2 = filas("tipgrup2", camposTipGrup);
+
     conVentana([&](TFormOrganizar& v) {
-        QTest::mouseClick(v.RGGru->item(2), Qt::LeftButton);
+        QTest::mouseClick(v.RGGru->item(1), Qt::LeftButton);  // "1,2,3 ..."
         QTest::mouseClick(v.RGDiv->item(1), Qt::LeftButton);
         v.close();
         EXPECT_FALSE(v.isVisible());
@@ -409,20 +424,33 @@ TEST_F(VentanaOrganizar, CerrarSinEjecutarNoEscribeNiRecargaYLaNumeracionQueda) 
     ASSERT_EQ(vecesAbierta, 1);
     EXPECT_EQ(filas("tipos", camposTipos), tipos);
     EXPECT_EQ(filas("tipgrup", camposTipGrup), tipGrup);
-    EXPECT_EQ(filas("tipos2", {"N", "NALUM"}), (V{"1|6", "2|5", "3|4"}));
-    EXPECT_EQ(vorazo::organizar::NumeracionActual().grupo, organizador::Alfabeto::Minus);
-    EXPECT_EQ(vorazo::organizar::NumeracionActual().division, organizador::Alfabeto::Numeros);
+    EXPECT_EQ(filas("tipgrup2", camposTipGrup), tipGrup2);
+    EXPECT_EQ(vorazo::organizar::NumeracionActual(), vorazo::organizar::Numeracion{});
 
-    // The next opening shows it, and a run numbers the groups with it.
     conVentana([&](TFormOrganizar& v) {
-        EXPECT_TRUE(v.RGGru->item(2)->isChecked());
-        EXPECT_TRUE(v.RGDiv->item(1)->isChecked());
-        QTest::mouseClick(v.BOrganizarTodos, Qt::LeftButton);
+        EXPECT_TRUE(v.RGGru->item(0)->isChecked());
+        EXPECT_TRUE(v.RGDiv->item(2)->isChecked());
+        EXPECT_EQ(v.LabSinColAlum->text().toStdString(), "0");
+        QTest::mouseClick(v.RGGru->item(0), Qt::LeftButton);  // "A,B,C ..."
+        QTest::mouseClick(v.BOrganizarNoCol, Qt::LeftButton);
+        esperaFin(v);
+        EXPECT_EQ(v.LabSinColAlum->text().toStdString(), "0");
+        QTest::mouseClick(v.BSalir, Qt::LeftButton);
+    });
+    QTest::mouseClick(t.BOrgAuto, Qt::LeftButton);
+    EXPECT_EQ(resultado("tipgrup"), (V{"4|B|MESO1B|DIB.:|LEN.:", "6|A|MESO1A|FR.:a|LEN.:", "6|A|MESO1A|MUS.:a|LEN.:"}));
+
+    // A run writes with the numbering chosen, which holds from then on.
+    conVentana([&](TFormOrganizar& v) {
+        QTest::mouseClick(v.RGGru->item(2), Qt::LeftButton);  // "a,b,c ..."
+        QTest::mouseClick(v.BOrganizarNoCol, Qt::LeftButton);
         esperaFin(v);
         QTest::mouseClick(v.BSalir, Qt::LeftButton);
     });
     QTest::mouseClick(t.BOrgAuto, Qt::LeftButton);
-    EXPECT_EQ(resultado("tipgrup"), (V{"4|a|MESO1a|DIB.:|LEN.:", "5|a|MESO1a|MUS.:a|LEN.:", "6|a|MESO1a|FR.:a|LEN.:"}));
+    EXPECT_EQ(resultado("tipgrup"), (V{"4|b|MESO1b|DIB.:|LEN.:", "6|a|MESO1a|FR.:a|LEN.:", "6|a|MESO1a|MUS.:a|LEN.:"}));
+    EXPECT_EQ(vorazo::organizar::NumeracionActual().grupo, organizador::Alfabeto::Minus);
+    vorazo::organizar::NumeracionActual() = {};
 }
 
 // Ten groups numbered "1,2,3 ...": the tenth would be written "0", which
