@@ -914,7 +914,7 @@ QModelIndex RejillaDatos::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     if (actual.isValid() && actual.column() < p->fijas) {
         // The cursor never rests on a fixed column: Home, Ctrl+Home and Left
         // stop at the first free one, and Shift+Tab from there goes to the end
-        // of the row above (or out of the grid from the first row).
+        // of the row above.
         if (action == MovePrevious && antes.isValid() && antes.column() >= p->fijas && actual.row() == antes.row()) {
             int ultima = modelo_->columnCount() - 1;
             while (ultima > antes.column() && isColumnHidden(ultima)) --ultima;
