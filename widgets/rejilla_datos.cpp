@@ -266,17 +266,6 @@ QAbstractItemView::EditTrigger sinEspera(QAbstractItemView::EditTrigger t) {
     return t == QAbstractItemView::SelectedClicked ? QAbstractItemView::DoubleClicked : t;
 }
 
-// The view of the fixed leading columns.
-class VistaFija : public QTableView {
-public:
-    using QTableView::QTableView;
-
-protected:
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
-        return QTableView::edit(index, sinEspera(trigger), event);
-    }
-};
-
 }  // namespace
 
 // ---- the grid ----------------------------------------------------------------
@@ -297,7 +286,7 @@ struct RejillaDatos::Privado {
     std::function<void(const QString&)> avisoError;
     QTableView* vistaFija = nullptr;
     DelegadoRejilla* delegado = nullptr;
-    DelegadoRejilla* delegadoFijo = nullptr;  // each view needs its own: editors are tied to one view
+    DelegadoRejilla* delegadoFijo = nullptr;  // paints the fixed cells as the others
     int dialogoPropio = 0;   // our own questions take the focus: not a leave
     bool volviendo = false;  // putting the current cell back after a refused post
 };
@@ -343,14 +332,17 @@ RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_un
 
     // The fixed leading columns: a second view over the same model and
     // selection laid over the left edge, as the view cannot freeze columns.
-    auto* fija = new VistaFija(this);
+    // As in any grid with fixed columns they are only shown: the current
+    // cell never rests on them, so the view edits nothing and its focus is
+    // the grid's (keys typed after a click or a Shift+Tab reach the grid).
+    auto* fija = new QTableView(this);
     p->vistaFija = fija;
     fija->setHorizontalHeader(new CabeceraRejilla(this, fija));
     fija->setModel(modelo_);
     fija->setSelectionModel(selectionModel());
     p->delegadoFijo = new DelegadoRejilla(this);
     fija->setItemDelegate(p->delegadoFijo);
-    fija->setEditTriggers(editTriggers());
+    fija->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fija->setSelectionMode(selectionMode());
     fija->verticalHeader()->hide();
     fija->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -360,10 +352,8 @@ RejillaDatos::RejillaDatos(QWidget* parent) : QTableView(parent), p(std::make_un
     fija->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fija->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     fija->setWordWrap(false);
-    // A click gives it the focus to edit a fixed cell; Tab and Shift+Tab
-    // from the window's other controls come to the grid itself.
-    fija->setFocusPolicy(Qt::ClickFocus);
-    fija->installEventFilter(this);
+    fija->setFocusPolicy(Qt::NoFocus);
+    fija->setFocusProxy(this);
     fija->viewport()->installEventFilter(this);
     fija->hide();
     viewport()->stackUnder(fija);
@@ -562,11 +552,9 @@ void RejillaDatos::reanuda() {
 void RejillaDatos::cierraEditor() {
     const QModelIndex i = currentIndex();
     if (!i.isValid()) return;
-    for (auto [v, d] : {std::pair<QTableView*, DelegadoRejilla*>{this, p->delegado}, {p->vistaFija, p->delegadoFijo}}) {
-        if (QWidget* editor = v->indexWidget(i)) {
-            emit d->commitData(editor);
-            emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+    if (QWidget* editor = indexWidget(i)) {
+        emit p->delegado->commitData(editor);
+        emit p->delegado->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
 
@@ -653,10 +641,25 @@ void RejillaDatos::avisa(const QString& texto) {
 
 int RejillaDatos::primeraColumnaEditable() const {
     const QModelIndex actual = currentIndex();
-    if (actual.isValid() && !isColumnHidden(actual.column())) return actual.column();
+    if (actual.isValid() && !isColumnHidden(actual.column()) && actual.column() >= p->fijas) return actual.column();
+    return std::max(primeraNoFija(), 0);
+}
+
+int RejillaDatos::primeraNoFija() const {
+    for (int c = p->fijas; c < modelo_->columnCount(); ++c)
+        if (!isColumnHidden(c)) return c;
+    // Every shown column is fixed: the first of them.
     for (int c = 0; c < modelo_->columnCount(); ++c)
         if (!isColumnHidden(c)) return c;
-    return 0;
+    return -1;
+}
+
+QModelIndex RejillaDatos::fueraDeFijas(const QModelIndex& i, int columna) const {
+    if (!i.isValid() || i.column() >= p->fijas) return i;
+    const int primera = primeraNoFija();
+    if (primera < p->fijas) return i;
+    if (columna < primera || columna >= modelo_->columnCount() || isColumnHidden(columna)) columna = primera;
+    return modelo_->index(i.row(), columna);
 }
 
 // Keeps the view's current row on the cursor's row (the window, the line
@@ -667,11 +670,8 @@ void RejillaDatos::sincronizaFila() {
     const QModelIndex actual = currentIndex();
     if (actual.isValid() && actual.row() == fila) return;
     int col = actual.isValid() ? actual.column() : -1;
-    if (col < 0 || isColumnHidden(col)) {
-        col = 0;
-        while (col < modelo_->columnCount() && isColumnHidden(col)) ++col;
-    }
-    if (col >= modelo_->columnCount()) return;
+    if (col < p->fijas || isColumnHidden(col)) col = primeraNoFija();
+    if (col < 0) return;
     p->volviendo = true;
     selectionModel()->setCurrentIndex(modelo_->index(fila, col), QItemSelectionModel::ClearAndSelect);
     p->volviendo = false;
@@ -697,13 +697,12 @@ void RejillaDatos::siguienteCelda() {
     if (col >= modelo_->columnCount()) {
         if (fila + 1 >= modelo_->rowCount()) return;
         ++fila;
-        // The first cell of the next row that can be written in (the first
-        // shown one in a grid where none can).
+        // The first cell of the next row that can be written in, past the
+        // fixed columns (the first not fixed in a grid where none can).
         col = -1;
-        for (int c = 0; c < modelo_->columnCount() && col < 0; ++c)
+        for (int c = std::max(primeraNoFija(), 0); c < modelo_->columnCount() && col < 0; ++c)
             if (!isColumnHidden(c) && (modelo_->flags(modelo_->index(fila, c)) & Qt::ItemIsEditable)) col = c;
-        for (int c = 0; c < modelo_->columnCount() && col < 0; ++c)
-            if (!isColumnHidden(c)) col = c;
+        if (col < 0) col = primeraNoFija();
         if (col < 0) return;
     }
     const QModelIndex siguiente = modelo_->index(fila, col);
@@ -741,10 +740,7 @@ void RejillaDatos::alCambiarFoco(QWidget* antes, QWidget* ahora) {
 
 void RejillaDatos::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (p->volviendo || !current.isValid()) {
-        repartoFoco(current);
-        return;
-    }
+    if (p->volviendo || !current.isValid()) return;
     if (!previous.isValid() || current.row() != previous.row()) {
         const int antes = modelo_->filaCursor();
         try {
@@ -753,24 +749,21 @@ void RejillaDatos::currentChanged(const QModelIndex& current, const QModelIndex&
             avisa(QString::fromUtf8(e.what()));
             // The row could not be posted: stay on it.
             p->volviendo = true;
-            if (antes >= 0) selectionModel()->setCurrentIndex(modelo_->index(antes, previous.isValid() ? previous.column() : 0),
-                                                              QItemSelectionModel::ClearAndSelect);
+            if (antes >= 0)
+                selectionModel()->setCurrentIndex(modelo_->index(antes, previous.isValid() ? previous.column() : std::max(primeraNoFija(), 0)),
+                                                  QItemSelectionModel::ClearAndSelect);
             p->volviendo = false;
             return;
         }
         sincronizaFila();
         if (modelo_->filaCursor() != antes) emit filaCambiada();
     }
-    repartoFoco(currentIndex());
-}
-
-// A cell of a fixed column is edited in the overlaid view, the others here.
-void RejillaDatos::repartoFoco(const QModelIndex& i) {
-    if (!i.isValid() || p->fijas == 0 || !p->vistaFija->isVisible()) return;
-    QWidget* foco = QApplication::focusWidget();
-    if (foco != this && foco != p->vistaFija) return;
-    QWidget* destino = i.column() < p->fijas ? static_cast<QWidget*>(p->vistaFija) : this;
-    if (foco != destino) destino->setFocus(Qt::OtherFocusReason);
+    // Put on a fixed cell by the window: the row stays, the cell is the first free one.
+    if (const QModelIndex libre = fueraDeFijas(currentIndex()); libre != currentIndex()) {
+        p->volviendo = true;
+        selectionModel()->setCurrentIndex(libre, QItemSelectionModel::ClearAndSelect);
+        p->volviendo = false;
+    }
 }
 
 bool RejillaDatos::manejaTecla(QKeyEvent* e) {
@@ -849,30 +842,34 @@ bool RejillaDatos::event(QEvent* event) {
 
 void RejillaDatos::keyPressEvent(QKeyEvent* event) {
     if (manejaTecla(event)) return;
-    // A key the fixed view (or its editor) left unaccepted comes on to this
-    // view, its parent: opening a second editor here wrote it into the cell
-    // again (a 5 typed in Nº was stored as 55). It was the fixed view's.
-    if (QWidget* f = QApplication::focusWidget(); f && (f == p->vistaFija || p->vistaFija->isAncestorOf(f))) {
-        event->ignore();
-        return;
-    }
     QTableView::keyPressEvent(event);
 }
 
 bool RejillaDatos::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == p->vistaFija && evento->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(evento);
-        if (manejaTecla(k)) return true;
-        // The current cell is not a fixed one: it is edited in the grid
-        // itself. Typed in the fixed view, the key opened a second editor on
-        // the hidden cell and reached the cell twice ("5" stored as "55").
-        if (currentIndex().isValid() && currentIndex().column() >= p->fijas) {
-            setFocus(Qt::OtherFocusReason);
-            QCoreApplication::sendEvent(this, evento);
+    if (objeto == p->vistaFija->viewport()) {
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress: {
+            // A click on a fixed cell picks its row; the cell stays in the
+            // column the user was in.
+            auto* m = static_cast<QMouseEvent*>(evento);
+            const QModelIndex en = p->vistaFija->indexAt(m->position().toPoint());
+            setFocus(Qt::MouseFocusReason);
+            if (en.isValid()) {
+                const QModelIndex destino = fueraDeFijas(en, currentIndex().column());
+                setCurrentIndex(destino);
+                if (currentIndex() == destino) scrollTo(destino);
+            }
             return true;
         }
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return true;
+        default:
+            break;
+        }
     }
-    if ((objeto == p->vistaFija || objeto == p->vistaFija->viewport()) && evento->type() == QEvent::ContextMenu) {
+    if (objeto == p->vistaFija->viewport() && evento->type() == QEvent::ContextMenu) {
         auto* c = static_cast<QContextMenuEvent*>(evento);
         abreMenu(p->vistaFija->indexAt(p->vistaFija->viewport()->mapFromGlobal(c->globalPos())), c->globalPos());
         return true;
@@ -883,9 +880,6 @@ bool RejillaDatos::eventFilter(QObject* objeto, QEvent* evento) {
 void RejillaDatos::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (modelo_->cursor() && modelo_->cursor()->state() == dbase::Cursor::State::Browse) sincronizaFila();
-    // Come in by Tab on a fixed cell: its keys belong to the fixed view, which
-    // shows that cell (this view's editor would lie hidden under it).
-    repartoFoco(currentIndex());
 }
 
 // A window closing with a row still being edited keeps what was typed.
@@ -900,7 +894,7 @@ void RejillaDatos::contextMenuEvent(QContextMenuEvent* event) {
 
 void RejillaDatos::abreMenu(const QModelIndex& en, const QPoint& global) {
     if (!p->menu) return;
-    if (en.isValid()) setCurrentIndex(en);
+    if (en.isValid()) setCurrentIndex(fueraDeFijas(en, currentIndex().column()));
     p->menu->popup(global);
 }
 
@@ -916,6 +910,19 @@ void RejillaDatos::updateGeometries() {
 
 QModelIndex RejillaDatos::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     QModelIndex actual = QTableView::moveCursor(action, modifiers);
+    const QModelIndex antes = currentIndex();
+    if (actual.isValid() && actual.column() < p->fijas) {
+        // The cursor never rests on a fixed column: Home, Ctrl+Home and Left
+        // stop at the first free one, and Shift+Tab from there goes to the end
+        // of the row above.
+        if (action == MovePrevious && antes.isValid() && antes.column() >= p->fijas && actual.row() == antes.row()) {
+            int ultima = modelo_->columnCount() - 1;
+            while (ultima > antes.column() && isColumnHidden(ultima)) --ultima;
+            actual = antes.row() > 0 ? modelo_->index(antes.row() - 1, ultima) : antes;
+        } else {
+            actual = fueraDeFijas(actual);
+        }
+    }
     const int fijas = anchoFijas();
     if (action == MoveLeft && actual.column() >= p->fijas && visualRect(actual).left() < fijas) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(actual).left() - fijas);

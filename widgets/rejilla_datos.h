@@ -157,7 +157,9 @@ public:
     dbase::Cursor* cursorTabla() const;
     void setColumnas(std::vector<ColumnaRejilla> columnas);
     void setAnchoColumna(const std::string& campo, int caracteres);  // <= 0 hides it
-    void setColumnasFijas(int n);        // leading columns that do not scroll sideways
+    // Leading columns that do not scroll sideways; they are only shown, the
+    // current cell never rests on them.
+    void setColumnasFijas(int n);
     void setLineasTitulo(int lineas);    // height of the titles in lines (1..3)
     void setTitulosCentrados(bool centrados);
     void setColores(const QColor& celdas, const QColor& titulos, const QColor& alterno = {});
@@ -254,7 +256,10 @@ private:
     int anchoFijas() const;
     void cierraEditor();
     int primeraColumnaEditable() const;
-    void repartoFoco(const QModelIndex& i);
+    int primeraNoFija() const;  // the first shown column past the fixed ones; -1 when none is shown
+    // `i` itself, or on a fixed column the cell of its row in `columna`
+    // (the first free column when `columna` is fixed or hidden).
+    QModelIndex fueraDeFijas(const QModelIndex& i, int columna = -1) const;
     bool manejaTecla(QKeyEvent* e);
     void abreMenu(const QModelIndex& en, const QPoint& global);
     bool pregunta(const QString& texto);

@@ -441,3 +441,40 @@ TEST(Ventana, InicioFinYPaginasEnLaCuadricula) {
         EXPECT_EQ(g->activa(), k.hacia) << QTest::toString(k.tecla);
     }
 }
+
+// The three grids have no fixed columns: the arrows, Home and End reach every
+// column from the first keystroke, and only the teacher's "Vorazo" column
+// takes what is typed.
+TEST_F(VentanaDemo, LasFlechasLleganATodasLasColumnasYSoloSeEscribeEnVorazo) {
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    using Rejilla = widgets::RejillaDatos* (TFormSelvarDep::*)() const;
+    const struct {
+        Rejilla rejilla;
+        std::vector<Qt::Key> teclas;
+        const char* celda;  // field of the cell reached in the first row
+        const char* escrito;
+        const char *tabla, *clave, *valor, *campo;
+        long long guardado;
+    } casos[] = {
+        {&TFormSelvarDep::wwDBGridAsigdeProf, {Qt::Key_Home}, "ASIGTEXT", "9", "AsigDeProf", "PROF", "ANA", kNGruposProf, 2},
+        {&TFormSelvarDep::wwDBGridAsigdeProf, {Qt::Key_Left, Qt::Key_Right}, kNGruposProf, "3", "AsigDeProf", "PROF", "ANA", kNGruposProf, 3},
+        {&TFormSelvarDep::wwDBGridAsigdeProf, {Qt::Key_End}, "THORASPROF", "1", "AsigDeProf", "PROF", "ANA", kNGruposProf, 3},
+        {&TFormSelvarDep::wwDBGridAsigDepart, {Qt::Key_End, Qt::Key_Home, Qt::Key_Right}, "NGRUPOS", "9", "asigdepart", "ASIGTEXT", "Lengua 1", "NGRUPOS", 6},
+        {&TFormSelvarDep::wwDBGridProfes, {Qt::Key_End}, "THORAS", "9", "Profe", "ABREV", "ANA", "THORAS", 12},  // 3 groups of 4 hours
+    };
+    for (const auto& k : casos) {
+        widgets::RejillaDatos* g = (w.get()->*k.rejilla)();
+        g->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        for (Qt::Key t : k.teclas) QTest::keyClick(QApplication::focusWidget(), t);
+        EXPECT_EQ(g->currentIndex(), g->modelo()->index(0, g->modelo()->columnaDe(k.celda))) << g->objectName().toStdString() << " " << k.celda;
+        QTest::keyClicks(QApplication::focusWidget(), k.escrito);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        g->terminaEdicion();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(prueba::entero(c.dir(), k.tabla, k.clave, k.valor, k.campo), k.guardado) << g->objectName().toStdString() << " " << k.celda;
+    }
+    EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+}

@@ -239,7 +239,7 @@ TEST_F(Rejilla, EnterAlFinalDeLaFilaPasaALaPrimeraCeldaDeLaSiguiente) {
     irA(0, "HORAS");
     QTest::keyClick(rejilla, Qt::Key_Return);
     EXPECT_EQ(rejilla->currentIndex().row(), 1);
-    EXPECT_EQ(rejilla->currentIndex().column(), 0);
+    EXPECT_EQ(rejilla->currentIndex().column(), rejilla->modelo()->columnaDe("ABREV"));  // past the fixed Nº
     EXPECT_EQ(tabla->position(), 1u);
     // Hidden columns are skipped.
     rejilla->setAnchoColumna("ABREV", -1);
@@ -483,6 +483,7 @@ TEST_F(Rejilla, TrasCambiarElOrdenDeUnaFilaLoEscritoVaALaFilaElegida) {
             SetUp();
         }
         muestra();
+        rejilla->setColumnasFijas(0);  // N can be written in
         irA(0, "N");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_9);
         ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << c.como;
@@ -563,33 +564,110 @@ TEST_F(Rejilla, UnaTeclaQueLlegaPorLaVistaDeLasColumnasFijasSeEscribeUnaVez) {
         t.first();
         EXPECT_EQ(t.getDouble("HORAS"), c.horas) << c.como;
     }
-    // A fixed cell (Nº) clicked, or come to by Shift+Tab, and a number typed:
-    // the number once, in the editor the user sees, over the cell.
+    // A click on a fixed cell (Nº) picks its row; the number typed then goes
+    // once to the cell of the column the user was in, in the grid's editor.
+    irA(1, "HORAS");
+    otro->setFocus();
+    QApplication::processEvents();
+    const QRect r = fija->visualRect(rejilla->modelo()->index(0, 0));  // Nº of Matemáticas
+    QTest::mouseClick(fija->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+    EXPECT_EQ(rejilla->currentIndex(), rejilla->modelo()->index(0, rejilla->modelo()->columnaDe("HORAS")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget(), rejilla->viewport());
+    ASSERT_TRUE(rejilla->terminaEdicion());
+    dbase::Cursor t(dir.ruta(), "lista", dbase::OpenMode::ReadOnly);
+    t.setTag("N");
+    t.first();
+    EXPECT_EQ(t.getInt("N"), 1);
+    EXPECT_EQ(t.getDouble("HORAS"), 7);
+}
+
+TEST_F(Rejilla, LasColumnasFijasSeVenPeroElCursorNoSePosaEnEllas) {
+    // The current cell starts past the fixed column, Home and Ctrl+Home go
+    // there, Left stops there, and Right, End, Ctrl+End, Tab and typing work
+    // from the first keystroke; the cell reached keeps what is typed. The
+    // cursor rested on Nº, whose view took the arrows and the keys and
+    // moved nowhere. Without fixed columns the arrows reach Nº.
+    struct Tecla {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+    };
+    const Tecla inicio{Qt::Key_Home}, ctrlInicio{Qt::Key_Home, Qt::ControlModifier}, izq{Qt::Key_Left},
+        der{Qt::Key_Right}, fin{Qt::Key_End}, ctrlFin{Qt::Key_End, Qt::ControlModifier}, tab{Qt::Key_Tab},
+        mayusTab{Qt::Key_Backtab, Qt::ShiftModifier};
     const struct {
         const char* como;
-        Qt::Key tecla;
-        std::vector<std::string> tabla;
-    } fijas[] = {
-        {"clic en Nº", Qt::Key_7, {"2:Lengua", "3:Inglés", "7:Matemáticas"}},
-        {"Mayús+Tab a Nº", Qt::Key_4, {"2:Lengua", "3:Inglés", "4:Matemáticas"}},
+        int fijas;
+        int filaDesde;  // -1: as the grid opens
+        const char* campoDesde;
+        std::vector<Tecla> teclas;
+        int fila;
+        const char* campo;
+        const char* escrito;  // " " ticks a check box
+        const char* guardado;
+    } casos[] = {
+        {"al abrir", 1, -1, "", {}, 0, "ABREV", "ZZ", "ZZ"},
+        {"Ctrl+Inicio", 1, 2, "HORAS", {ctrlInicio}, 0, "ABREV", "QQ", "QQ"},
+        {"Inicio", 1, 1, "HORAS", {inicio}, 1, "ABREV", "RR", "RR"},
+        {"Izquierda se para", 1, 2, "NOMBRE", {izq, izq, izq}, 2, "ABREV", "SS", "SS"},
+        {"Derecha", 1, -1, "", {der}, 0, "NOMBRE", "Zeta", "Zeta"},
+        {"Ctrl+Inicio y Derecha", 1, 2, "HORAS", {ctrlInicio, der, der}, 0, "ACTIVO", " ", "F"},
+        {"Fin", 1, -1, "", {fin}, 0, "HORAS", "9", "9"},
+        {"Ctrl+Fin", 1, 0, "ABREV", {ctrlFin}, 2, "HORAS", "8", "8"},
+        {"Tab", 1, -1, "", {tab}, 0, "NOMBRE", "Tau", "Tau"},
+        {"Mayús+Tab sube al final de la fila de arriba", 1, 1, "ABREV", {mayusTab}, 0, "HORAS", "6", "6"},
+        // Numbers that keep the N order of the rows.
+        {"sin fijas, Ctrl+Inicio", 0, 2, "HORAS", {ctrlInicio}, 0, "N", "0", "0"},
+        {"sin fijas, Izquierda", 0, 2, "ABREV", {izq, izq}, 2, "N", "5", "5"},
     };
-    for (const auto& c : fijas) {
-        irA(c.tecla == Qt::Key_7 ? 1 : 2, c.tecla == Qt::Key_7 ? "NOMBRE" : "N");
-        otro->setFocus();
+    // The value of a field in the `fila`-th row in N order, as the grid shows them.
+    auto guardado = [this](int fila, const std::string& campo) {
+        dbase::Cursor t(dir.ruta(), "lista", dbase::OpenMode::ReadOnly);
+        t.setTag("N");
+        t.first();
+        for (int i = 0; i < fila; ++i) t.next();
+        if (campo == "N") return std::to_string(t.getInt("N"));
+        if (campo == "HORAS") return QString::number(t.getDouble("HORAS")).toStdString();
+        if (campo == "ACTIVO") return std::string(t.getBool("ACTIVO") ? "T" : "F");
+        return t.getString(campo);
+    };
+    for (const auto& c : casos) {
+        if (rejilla) rejilla->setCursor(nullptr);
+        ventana.reset();
+        tabla->first();
+        muestra();
+        rejilla->setColumnasFijas(c.fijas);
+        if (c.filaDesde >= 0) irA(c.filaDesde, c.campoDesde);
+        for (const auto& t : c.teclas) QTest::keyClick(QApplication::focusWidget(), t.tecla, t.mods);
         QApplication::processEvents();
-        if (c.tecla == Qt::Key_7) {
-            // Nº of Matemáticas, the first line.
-            const QRect r = fija->visualRect(rejilla->modelo()->index(0, 0));
-            QTest::mouseClick(fija->viewport(), Qt::LeftButton, {}, r.center());
-        } else {
-            QTest::keyClick(otro, Qt::Key_Backtab, Qt::ShiftModifier);
-        }
-        QApplication::processEvents();
-        QTest::keyClick(QApplication::focusWidget(), c.tecla);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_NE(editor, nullptr) << c.como;
-        EXPECT_EQ(editor->parentWidget()->parentWidget(), fija) << c.como;
+        EXPECT_EQ(rejilla->currentIndex(), rejilla->modelo()->index(c.fila, rejilla->modelo()->columnaDe(c.campo)))
+            << c.como << ": at " << rejilla->currentIndex().row() << "," << rejilla->currentIndex().column();
+        escribe(c.escrito);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(rejilla->terminaEdicion()) << c.como;
-        EXPECT_EQ(nombresEnTabla(dir.ruta()), c.tabla) << c.como;
+        EXPECT_EQ(guardado(c.fila, c.campo), c.guardado) << c.como;
     }
+
+    // Scrolled sideways, the fixed column stays in view and the cell reached
+    // by Home is shown whole beside it.
+    rejilla->setColumnasFijas(1);
+    rejilla->resize(160, 300);
+    QApplication::processEvents();
+    QTableView* fija = nullptr;
+    for (auto* v : rejilla->findChildren<QTableView*>())
+        if (v != rejilla && v->parentWidget() == rejilla) fija = v;
+    ASSERT_NE(fija, nullptr);
+    rejilla->setFocus();
+    QTest::keyClick(rejilla, Qt::Key_End);
+    EXPECT_GT(rejilla->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(fija->isVisible());
+    EXPECT_EQ(fija->geometry().left(), rejilla->frameWidth());
+    QTest::keyClick(rejilla, Qt::Key_Home);
+    const QRect abrev = rejilla->visualRect(rejilla->currentIndex());
+    EXPECT_EQ(rejilla->currentIndex().column(), rejilla->modelo()->columnaDe("ABREV"));
+    EXPECT_GE(abrev.left(), rejilla->columnWidth(0));
+    EXPECT_LE(abrev.right(), rejilla->viewport()->width());
 }
