@@ -3,6 +3,7 @@
 #include "grupos/shell/catalogo.h"
 #include "grupos/shell/dialogos.h"
 #include "grupos/shell/estado.h"
+#include "grupos/shell/reemplazo.h"
 
 #include <algorithm>
 #include <array>
@@ -539,6 +540,10 @@ const std::string& LogicaTipos::tnc() const { return estado_.TNCSel; }
 void LogicaTipos::Abrir() {
     listasLibres_ = false;
     CargarTiposCurso();
+    // A crash in the middle of the write-back, or between it and the merge,
+    // left the students out of step with the working copies: they are
+    // brought back. In step, ALUM is not even opened for writing.
+    if (cargado_ && escribeGruposAlumnos(true, false)) AsignarGruposAlumnos(true);
     CalcularCadenasTipos();
     RellenarSGTipos();
     RellenarSGTipGrup(std::nullopt);
@@ -825,7 +830,9 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
 
 // ---- Write-back onto the students ------------------------------------------------------
 
-void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
+void LogicaTipos::AsignarGruposAlumnos(bool limpiar) { escribeGruposAlumnos(limpiar, true); }
+
+bool LogicaTipos::escribeGruposAlumnos(bool limpiar, bool escribir) {
     const std::string& tncSel = estado_.TNCSel;
     std::vector<TipGrup> filas;
     {
@@ -856,8 +863,9 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
     for (std::size_t i = 0; i < todas.size(); ++i) todas[i] = i;
     const std::vector<std::size_t> ninguna;
 
-    dbase::Cursor alum(dir_, "alum");
+    dbase::Cursor alum(dir_, "alum", escribir ? dbase::OpenMode::Shared : dbase::OpenMode::ReadOnly);
     const std::vector<Alumno> alumnos = leeAlumnos(tncSel, alum);
+    bool cambia = false;
     for (const Alumno& a : alumnos) {
         std::string grupo;
         std::array<std::string, kSlots> div;
@@ -892,6 +900,8 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
         }
         // Only the rows whose values change are written.
         if (grupo == a.grupo && div == a.div) continue;
+        cambia = true;
+        if (!escribir) break;
         if (!alum.gotoBookmark(a.marca)) continue;
         alum.edit();
         alum.setString("GRUPO", grupo);
@@ -900,6 +910,7 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
                 alum.setString(kDiv[static_cast<std::size_t>(k)], div[static_cast<std::size_t>(k)]);
         alum.post();
     }
+    return cambia;
 }
 
 // ---- Subject lists and display keys ------------------------------------------------------

@@ -128,8 +128,9 @@ public:
     std::string titulo() const;
 
     // ---- What the window runs after each event, in order -------------------
-    // Opening: CargarTiposCurso, CalcularCadenasTipos, RellenarSGTipos,
-    // RellenarSGTipGrup (nothing selected yet), CalcularConexiones.
+    // Opening: CargarTiposCurso, AsignarGruposAlumnos with clearing only when
+    // it would change a student of the course, CalcularCadenasTipos,
+    // RellenarSGTipos, RellenarSGTipGrup (nothing selected yet), CalcularConexiones.
     void Abrir();
     // "&Calcular Tipos": ClasificarAlumnos, CalcularCadenasTipos,
     // AsignarGruposAlumnos with clearing, RellenarSGTipos, CalcularConexiones,
@@ -218,6 +219,9 @@ private:
     // After the working copies were filled again: the display keys, the
     // write-back with clearing, both grids and the connections.
     void trasNuevasFilas(const std::optional<std::string>& grupo);
+    // The write-back; without `escribir` ALUM is only read. True when a
+    // student's group or divisions differ from what the working copy gives.
+    bool escribeGruposAlumnos(bool limpiar, bool escribir);
 
     std::filesystem::path dir_;
     const EstadoAsistente& estado_;

@@ -18,6 +18,7 @@
 // A few dozen runs belong to the test suite; run it with a larger RUNS for a
 // longer search; ORIGEN, the number the random delays start from (printed by
 // every run), repeats a run. Prints "N passed, M failed"; exit 1 when a run failed.
+#include "corte_comun.h"
 #include "dbase/dbase.h"
 #include "grupos/shell/carpetas.h"
 #include "grupos/shell/catalogo.h"
@@ -29,12 +30,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -59,16 +57,7 @@ public:
     std::vector<std::string> avisos;
 };
 
-// The rows of a table as text, every field, in record order.
-std::string huella(const fs::path& dir, const std::string& tabla) {
-    dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
-    std::string h = std::to_string(c.recordCount()) + "\n";
-    for (c.first(); !c.eof(); c.next()) {
-        for (const auto& f : c.fields()) h += c.getString(f.name) + "|";
-        h += "\n";
-    }
-    return h;
-}
+using corte::huella;
 
 std::map<std::string, std::string> huellas(const fs::path& dir) {
     std::map<std::string, std::string> r;
@@ -76,34 +65,16 @@ std::map<std::string, std::string> huellas(const fs::path& dir) {
     return r;
 }
 
-std::string lee(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-bool hayPrograma(const std::string& nombre) {
-    return std::system(("command -v " + nombre + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string comillas(const fs::path& p) {
-    std::string s = "'";
-    for (char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return s + "'";
-}
-
 class Corte {
 public:
-    Corte(fs::path trabajo, fs::path tdbfcheck) : trabajo_(std::move(trabajo)), tdbfcheck_(std::move(tdbfcheck)) {
+    Corte(fs::path trabajo, const fs::path& tdbfcheck)
+        : trabajo_(std::move(trabajo)), lectores_(trabajo_ / "enlaces", tdbfcheck) {
         fs::remove_all(trabajo_);
         vtemp_ = trabajo_ / "VTEMP";
         programa_ = trabajo_ / "programa";
         fs::create_directories(programa_);
         demo::escribeIntercambio(demo::escuelaDemo(), vtemp_);
         ::setenv("VORAZO_VTEMP", vtemp_.c_str(), 1);
-        dbfDump_ = hayPrograma("dbf_dump");
-        tdbf_ = !tdbfcheck_.empty() && fs::exists(tdbfcheck_) && hayPrograma("timeout");
-        if (!dbfDump_) std::cout << "aviso: no está dbf_dump; se omite Perl XBase\n";
-        if (!tdbf_) std::cout << "aviso: no está tdbfcheck; se omite TDbf\n";
 
         // What a whole import gives, and how long it takes.
         const auto t0 = std::chrono::steady_clock::now();
@@ -195,43 +166,9 @@ public:
         return true;
     }
 
-    // Every table with the engine, then with the other readers (each state of
-    // the files only once).
     bool compruebaTablas(int n, const fs::path& carpeta) {
-        const fs::path enlaces = trabajo_ / "enlaces";
-        fs::remove_all(enlaces);
-        fs::create_directories(enlaces);
-        for (const auto& t : vorazo::catalogo()) {
-            try {
-                dbase::checkTable(carpeta, t.base);
-                dbase::Cursor c(carpeta, t.base, dbase::OpenMode::ReadOnly);
-                auto tags = c.tagNames();
-                tags.insert(tags.begin(), "");
-                for (const auto& tag : tags) {
-                    c.setTag(tag);
-                    std::size_t filas = 0;
-                    for (c.first(); !c.eof(); c.next()) ++filas;
-                    if (filas != c.recordCount()) return falla(n, t.base + ": la etiqueta " + tag + " no recorre todas las filas");
-                }
-            } catch (const dbase::Error& e) {
-                return falla(n, t.base + ": " + e.what());
-            }
-            std::string claveFicheros;
-            for (const char* ext : {".dbf", ".mdx", ".dbt"}) {
-                auto p = dbase::findFile(carpeta, t.base + ext);
-                if (!p) continue;
-                claveFicheros += lee(*p);
-                fs::create_symlink(*p, enlaces / (t.base + ext));
-            }
-            if (!vistos_.insert(std::hash<std::string>{}(claveFicheros)).second) continue;
-            const fs::path dbf = enlaces / (t.base + ".dbf");
-            if (dbfDump_ && std::system(("dbf_dump " + comillas(dbf) + " >/dev/null 2>&1").c_str()) != 0)
-                return falla(n, t.base + ": dbf_dump no puede leerla");
-            if (tdbf_ && std::system(("cd " + comillas(enlaces) + " && timeout 60 " + comillas(tdbfcheck_) + " " +
-                                      t.base + ".dbf >/dev/null 2>&1")
-                                         .c_str()) != 0)
-                return falla(n, t.base + ": TDbf no puede leerla o sus búsquedas fallan");
-        }
+        for (const auto& t : vorazo::catalogo())
+            if (const std::string e = lectores_.comprueba(carpeta, t.base); !e.empty()) return falla(n, e);
         return true;
     }
 
@@ -245,11 +182,11 @@ private:
         return false;
     }
 
-    fs::path trabajo_, tdbfcheck_, vtemp_, programa_;
-    bool dbfDump_ = false, tdbf_ = false;
+    fs::path trabajo_;
+    corte::Lectores lectores_;
+    fs::path vtemp_, programa_;
     std::chrono::steady_clock::duration duracion_{};
     std::map<std::string, std::string> antes_, despues_;
-    std::set<std::size_t> vistos_;
     std::map<std::string, int> cuenta_;
 };
 
