@@ -540,10 +540,7 @@ const std::string& LogicaTipos::tnc() const { return estado_.TNCSel; }
 void LogicaTipos::Abrir() {
     listasLibres_ = false;
     CargarTiposCurso();
-    // A crash in the middle of the write-back, or between it and the merge,
-    // left the students out of step with the working copies: they are
-    // brought back. In step, ALUM is not even opened for writing.
-    if (cargado_ && escribeGruposAlumnos(true, false)) AsignarGruposAlumnos(true);
+    AlumnosAlDia();
     CalcularCadenasTipos();
     RellenarSGTipos();
     RellenarSGTipGrup(std::nullopt);
@@ -831,6 +828,11 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
 // ---- Write-back onto the students ------------------------------------------------------
 
 void LogicaTipos::AsignarGruposAlumnos(bool limpiar) { escribeGruposAlumnos(limpiar, true); }
+
+void LogicaTipos::AlumnosAlDia() {
+    // In step, ALUM is not even opened for writing.
+    if (cargado_ && escribeGruposAlumnos(true, false)) AsignarGruposAlumnos(true);
+}
 
 bool LogicaTipos::escribeGruposAlumnos(bool limpiar, bool escribir) {
     const std::string& tncSel = estado_.TNCSel;

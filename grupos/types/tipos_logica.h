@@ -128,10 +128,14 @@ public:
     std::string titulo() const;
 
     // ---- What the window runs after each event, in order -------------------
-    // Opening: CargarTiposCurso, AsignarGruposAlumnos with clearing only when
-    // it would change a student of the course, CalcularCadenasTipos,
+    // Opening: CargarTiposCurso, AlumnosAlDia, CalcularCadenasTipos,
     // RellenarSGTipos, RellenarSGTipGrup (nothing selected yet), CalcularConexiones.
     void Abrir();
+    // After the load of the opening: a crash in the middle of the write-back,
+    // or between it and the merge, left the course's students out of step
+    // with the working copies; when one of them differs from what they give,
+    // AsignarGruposAlumnos with clearing. In step, nothing is written.
+    void AlumnosAlDia();
     // "&Calcular Tipos": ClasificarAlumnos, CalcularCadenasTipos,
     // AsignarGruposAlumnos with clearing, RellenarSGTipos, CalcularConexiones,
     // RellenarSGTipGrup (all also after Cancel). `grupo`: the group selected
