@@ -4,6 +4,7 @@
 #include "grupos/shell/catalogo.h"
 #include "grupos/shell/dialogos.h"
 #include "grupos/shell/estado.h"
+#include "grupos/shell/reemplazo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,6 @@
 #include "dbase/dbase.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,14 +32,5 @@ void AnadeIndicesAlum(const std::filesystem::path& dirDatos);
 
 // Deletes a table's files when it has any.
 void BorraTablaSiEsta(const std::filesystem::path& dir, const std::string& nombre);
-
-// Replaces the tables `bases` as one: `escribe` writes beside each a new table
-// named base + `sufijoNueva`, whole on disk when it returns; then each table
-// steps aside (base + `sufijoVieja`) and its new table takes its name. Every
-// table is replaced or none: a failure leaves them as they were, with no new
-// table behind, and is thrown on.
-void SustituyeTablas(const std::filesystem::path& dir, const std::vector<std::string>& bases,
-                     const std::string& sufijoNueva, const std::string& sufijoVieja,
-                     const std::function<void()>& escribe);
 
 }  // namespace vorazo

@@ -40,6 +40,9 @@ bool SeleccionaDatos(EstadoAsistente& estado, Dialogos& dialogos, const std::str
     RecuperaCarpetas(r.ruta.parent_path(), r.ruta);
     estado.DirDatos = r.ruta;
     try {
+        // Before any missing table is created: TIPOS and TIPGRUP cut off in
+        // the middle of their replacement are completed first.
+        RecuperaTablas(r.ruta);
         switch (FormatoCarpeta(r.ruta)) {
             case FormatoDatos::Desconocido:
                 dialogos.atencion(kFormatoDesconocido);

@@ -239,6 +239,9 @@ void ImportaCarpeta(const fs::path& vtemp, const fs::path& carpeta) {
     std::optional<dbase::TableLock> bloqueo;
     std::error_code ec;
     if (fs::is_directory(carpeta, ec)) {
+        // A replacement of its tables cut off by a crash is completed, so
+        // that neither its journal nor its side tables are copied along.
+        RecuperaTablas(carpeta);
         std::vector<std::string> tablas;
         for (const auto& t : catalogo()) tablas.push_back(t.base);
         bloqueo.emplace(carpeta, tablas);

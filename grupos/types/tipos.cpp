@@ -213,6 +213,7 @@ TTiposForm::TTiposForm(QWidget* owner, EstadoAsistente& estado, Dialogos& dialog
         // The views read their tables once, when all is done.
         Quietas quietas{ODBRVTipos, ODBRVTipGrup, ODBRVConex};
         CargarTiposCurso();
+        logica_->AlumnosAlDia();
         FormCreate();
     });
     for (auto* v : {ODBRVTipos, ODBRVTipGrup, ODBRVConex}) v->expandeTodo(false);

@@ -3,6 +3,7 @@
 #include "grupos/shell/catalogo.h"
 #include "grupos/shell/dialogos.h"
 #include "grupos/shell/estado.h"
+#include "grupos/shell/reemplazo.h"
 
 #include <algorithm>
 #include <array>
@@ -539,6 +540,7 @@ const std::string& LogicaTipos::tnc() const { return estado_.TNCSel; }
 void LogicaTipos::Abrir() {
     listasLibres_ = false;
     CargarTiposCurso();
+    AlumnosAlDia();
     CalcularCadenasTipos();
     RellenarSGTipos();
     RellenarSGTipGrup(std::nullopt);
@@ -825,7 +827,14 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
 
 // ---- Write-back onto the students ------------------------------------------------------
 
-void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
+void LogicaTipos::AsignarGruposAlumnos(bool limpiar) { escribeGruposAlumnos(limpiar, true); }
+
+void LogicaTipos::AlumnosAlDia() {
+    // In step, ALUM is not even opened for writing.
+    if (cargado_ && escribeGruposAlumnos(true, false)) AsignarGruposAlumnos(true);
+}
+
+bool LogicaTipos::escribeGruposAlumnos(bool limpiar, bool escribir) {
     const std::string& tncSel = estado_.TNCSel;
     std::vector<TipGrup> filas;
     {
@@ -866,9 +875,11 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
         return nullptr;
     };
 
-    dbase::Cursor alum(dir_, "alum");
+    dbase::Cursor alum(dir_, "alum", escribir ? dbase::OpenMode::Shared : dbase::OpenMode::ReadOnly);
     const std::vector<Alumno> alumnos = leeAlumnos(tncSel, alum);
+    bool cambia = false;
     auto asigna = [&](const Alumno& a) {
+        if (cambia && !escribir) return;  // one difference answers the question
         std::string grupo;
         std::array<std::string, kSlots> div;
         if (!limpiar) {
@@ -898,6 +909,8 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
         }
         // Only the rows whose values change are written.
         if (grupo == a.grupo && div == a.div) return;
+        cambia = true;
+        if (!escribir) return;
         if (!alum.gotoBookmark(a.marca)) return;
         alum.edit();
         alum.setString("GRUPO", grupo);
@@ -912,6 +925,7 @@ void LogicaTipos::AsignarGruposAlumnos(bool limpiar) {
     for (const bool excluidos : {false, true})
         for (const Alumno& a : alumnos)
             if (a.anular == excluidos) asigna(a);
+    return cambia;
 }
 
 // ---- Subject lists and display keys ------------------------------------------------------

@@ -128,9 +128,14 @@ public:
     std::string titulo() const;
 
     // ---- What the window runs after each event, in order -------------------
-    // Opening: CargarTiposCurso, CalcularCadenasTipos, RellenarSGTipos,
-    // RellenarSGTipGrup (nothing selected yet), CalcularConexiones.
+    // Opening: CargarTiposCurso, AlumnosAlDia, CalcularCadenasTipos,
+    // RellenarSGTipos, RellenarSGTipGrup (nothing selected yet), CalcularConexiones.
     void Abrir();
+    // After the load of the opening: a crash in the middle of the write-back,
+    // or between it and the merge, left the course's students out of step
+    // with the working copies; when one of them differs from what they give,
+    // AsignarGruposAlumnos with clearing. In step, nothing is written.
+    void AlumnosAlDia();
     // "&Calcular Tipos": ClasificarAlumnos, CalcularCadenasTipos,
     // AsignarGruposAlumnos with clearing, RellenarSGTipos, CalcularConexiones,
     // RellenarSGTipGrup (all also after Cancel). `grupo`: the group selected
@@ -218,6 +223,9 @@ private:
     // After the working copies were filled again: the display keys, the
     // write-back with clearing, both grids and the connections.
     void trasNuevasFilas(const std::optional<std::string>& grupo);
+    // The write-back; without `escribir` ALUM is only read. True when a
+    // student's group or divisions differ from what the working copy gives.
+    bool escribeGruposAlumnos(bool limpiar, bool escribir);
 
     std::filesystem::path dir_;
     const EstadoAsistente& estado_;

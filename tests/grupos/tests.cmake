@@ -13,3 +13,17 @@ add_test(NAME importacion_interrumpida
   COMMAND corte_importacion 40 ${CMAKE_CURRENT_BINARY_DIR}/corte-importacion
     ${CMAKE_CURRENT_BINARY_DIR}/dbase-compat/tdbfcheck)
 set_tests_properties(importacion_interrumpida PROPERTIES TIMEOUT 600 LABELS "grupos;corte")
+
+# The same for TIPOS and TIPGRUP, replaced as one by the renumbering when step 5
+# opens, the merge when it is left and the organiser's write:
+#   build/tests/corte_tipos 1000 /tmp/corte-tipos build/tests/dbase-compat/tdbfcheck
+add_executable(corte_tipos ${CMAKE_CURRENT_LIST_DIR}/corte/corte_tipos.cpp)
+target_link_libraries(corte_tipos PRIVATE vorazo_core)
+target_include_directories(corte_tipos PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+if(TARGET dbase_tdbf_tools)
+  add_dependencies(corte_tipos dbase_tdbf_tools)
+endif()
+add_test(NAME tipos_interrumpidos
+  COMMAND corte_tipos 40 ${CMAKE_CURRENT_BINARY_DIR}/corte-tipos
+    ${CMAKE_CURRENT_BINARY_DIR}/dbase-compat/tdbfcheck)
+set_tests_properties(tipos_interrumpidos PROPERTIES TIMEOUT 600 LABELS "grupos;corte")

@@ -14,13 +14,11 @@
 // - every table opens with the engine (every tag walked) and passes its check,
 //   and with the independent readers: Perl XBase's dbf_dump and TDbf
 //   (TDBFCHECK, compiled by the compatibility check) when they are installed;
-//   a missing one is passed over with a notice, or, when VORAZO_NO_SKIP is set
-//   (the test command sets it), fails the check before any run, named;
 // - the folder can then be chosen as a data folder.
 // A few dozen runs belong to the test suite; run it with a larger RUNS for a
 // longer search; ORIGEN, the number the random delays start from (printed by
 // every run), repeats a run. Prints "N passed, M failed"; exit 1 when a run failed.
-#include "comun/programas.h"
+#include "corte_comun.h"
 #include "dbase/dbase.h"
 #include "grupos/shell/carpetas.h"
 #include "grupos/shell/catalogo.h"
@@ -32,12 +30,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -62,16 +57,7 @@ public:
     std::vector<std::string> avisos;
 };
 
-// The rows of a table as text, every field, in record order.
-std::string huella(const fs::path& dir, const std::string& tabla) {
-    dbase::Cursor c(dir, tabla, dbase::OpenMode::ReadOnly);
-    std::string h = std::to_string(c.recordCount()) + "\n";
-    for (c.first(); !c.eof(); c.next()) {
-        for (const auto& f : c.fields()) h += c.getString(f.name) + "|";
-        h += "\n";
-    }
-    return h;
-}
+using corte::huella;
 
 std::map<std::string, std::string> huellas(const fs::path& dir) {
     std::map<std::string, std::string> r;
@@ -79,22 +65,10 @@ std::map<std::string, std::string> huellas(const fs::path& dir) {
     return r;
 }
 
-std::string lee(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-std::string comillas(const fs::path& p) {
-    std::string s = "'";
-    for (char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return s + "'";
-}
-
 class Corte {
 public:
-    // `tdbfcheck` empty: TDbf is passed over; so is Perl XBase without `dbfDump`.
-    Corte(fs::path trabajo, fs::path tdbfcheck, bool dbfDump)
-        : trabajo_(std::move(trabajo)), tdbfcheck_(std::move(tdbfcheck)), dbfDump_(dbfDump), tdbf_(!tdbfcheck_.empty()) {
+    Corte(fs::path trabajo, const fs::path& tdbfcheck)
+        : trabajo_(std::move(trabajo)), lectores_(trabajo_ / "enlaces", tdbfcheck) {
         fs::remove_all(trabajo_);
         vtemp_ = trabajo_ / "VTEMP";
         programa_ = trabajo_ / "programa";
@@ -192,43 +166,9 @@ public:
         return true;
     }
 
-    // Every table with the engine, then with the other readers (each state of
-    // the files only once).
     bool compruebaTablas(int n, const fs::path& carpeta) {
-        const fs::path enlaces = trabajo_ / "enlaces";
-        fs::remove_all(enlaces);
-        fs::create_directories(enlaces);
-        for (const auto& t : vorazo::catalogo()) {
-            try {
-                dbase::checkTable(carpeta, t.base);
-                dbase::Cursor c(carpeta, t.base, dbase::OpenMode::ReadOnly);
-                auto tags = c.tagNames();
-                tags.insert(tags.begin(), "");
-                for (const auto& tag : tags) {
-                    c.setTag(tag);
-                    std::size_t filas = 0;
-                    for (c.first(); !c.eof(); c.next()) ++filas;
-                    if (filas != c.recordCount()) return falla(n, t.base + ": la etiqueta " + tag + " no recorre todas las filas");
-                }
-            } catch (const dbase::Error& e) {
-                return falla(n, t.base + ": " + e.what());
-            }
-            std::string claveFicheros;
-            for (const char* ext : {".dbf", ".mdx", ".dbt"}) {
-                auto p = dbase::findFile(carpeta, t.base + ext);
-                if (!p) continue;
-                claveFicheros += lee(*p);
-                fs::create_symlink(*p, enlaces / (t.base + ext));
-            }
-            if (!vistos_.insert(std::hash<std::string>{}(claveFicheros)).second) continue;
-            const fs::path dbf = enlaces / (t.base + ".dbf");
-            if (dbfDump_ && std::system(("dbf_dump " + comillas(dbf) + " >/dev/null 2>&1").c_str()) != 0)
-                return falla(n, t.base + ": dbf_dump no puede leerla");
-            if (tdbf_ && std::system(("cd " + comillas(enlaces) + " && timeout 60 " + comillas(tdbfcheck_) + " " +
-                                      t.base + ".dbf >/dev/null 2>&1")
-                                         .c_str()) != 0)
-                return falla(n, t.base + ": TDbf no puede leerla o sus búsquedas fallan");
-        }
+        for (const auto& t : vorazo::catalogo())
+            if (const std::string e = lectores_.comprueba(carpeta, t.base); !e.empty()) return falla(n, e);
         return true;
     }
 
@@ -236,38 +176,20 @@ public:
         for (const auto& [que, veces] : cuenta_) std::cout << "  " << que << ": " << veces << "\n";
     }
 
+    const corte::Lectores& lectores() const { return lectores_; }
+
 private:
     bool falla(int n, const std::string& que) {
         std::cout << "FALLO en la ronda " << n << ": " << que << "\n";
         return false;
     }
 
-    fs::path trabajo_, tdbfcheck_, vtemp_, programa_;
-    bool dbfDump_ = false, tdbf_ = false;
+    fs::path trabajo_;
+    corte::Lectores lectores_;
+    fs::path vtemp_, programa_;
     std::chrono::steady_clock::duration duracion_{};
     std::map<std::string, std::string> antes_, despues_;
-    std::set<std::size_t> vistos_;
     std::map<std::string, int> cuenta_;
-};
-
-// Which independent readers can run here; those that cannot, named with
-// where they come from.
-struct Lectores {
-    bool dbfDump = prueba::hayPrograma("dbf_dump");
-    bool timeout = prueba::hayPrograma("timeout");
-    bool tdbf = false;  // its checker is there, and timeout to run it
-    std::vector<std::string> faltan;
-
-    explicit Lectores(const fs::path& tdbfcheck) {
-        if (!dbfDump) faltan.push_back("dbf_dump de Perl XBase (paquete libdbd-xbase-perl)");
-        if (tdbfcheck.empty() || !fs::exists(tdbfcheck))
-            faltan.push_back("tdbfcheck de TDbf (" +
-                             (tdbfcheck.empty() ? std::string("no se ha indicado") : tdbfcheck.string()) +
-                             "; lo compila fpc al configurar)");
-        else if (timeout)
-            tdbf = true;
-        if (!timeout) faltan.push_back("timeout de coreutils, con el que se lanza TDbf");
-    }
 };
 
 }  // namespace
@@ -283,16 +205,10 @@ int main(int argc, char** argv) {
     const unsigned long long origen = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : std::random_device{}();
     std::cout << "origen del azar " << origen << "\n";
     std::mt19937_64 azar(origen);
-    const Lectores lectores(tdbfcheck);
-    for (const auto& f : lectores.faltan)
-        std::cout << (prueba::sinOmitir() ? "FALLO: falta " : "aviso: se omite lo que falta: ") << f << "\n";
-    if (!lectores.faltan.empty() && prueba::sinOmitir()) {
-        std::cout << "VORAZO_NO_SKIP: toda comprobación debe hacerse\n";
-        return 1;
-    }
     int bien = 0, mal = 0;
     try {
-        Corte corte(trabajo, lectores.tdbf ? tdbfcheck : fs::path(), lectores.dbfDump);
+        Corte corte(trabajo, tdbfcheck);
+        if (!corte.lectores().completos()) return 1;
         for (int n = 0; n < rondas; ++n) (corte.ronda(n, azar) ? bien : mal)++;
         corte.resumen();
     } catch (const std::exception& e) {

@@ -48,6 +48,33 @@ TEST(SeleccionaDatos, CarpetaActualSeAbreYSeCompleta) {
     EXPECT_EQ(alum.tagNames().size(), 6u);
 }
 
+TEST(SeleccionaDatos, LasTablasQueUnCorteDejoAMediasSeRecuperanAntesDeCrearlas) {
+    // An earlier version killed between moving TIPOS aside and putting its new
+    // table in place: no TIPOS, its rows in "tipos_vieja", the new tables
+    // beside, and an old copy left by the organiser's write.
+    Programa p;
+    const fs::path d = p.carpeta("Cortada");
+    vorazo::CreaTablas(d);
+    AnadeFila(d, "tipos", {{"TNC", "antes"}});
+    AnadeFila(d, "tipgrup", {{"TNC", "antes"}});
+    for (const char* t : {"tipos_nueva", "tipgrup_nueva", "tipgrup_orgvieja"}) {
+        dbase::createTable(d, t, vorazo::tablaCatalogo(std::string(t).substr(0, std::string(t).find('_'))).def);
+        AnadeFila(d, t, {{"TNC", "despues"}});
+    }
+    dbase::renameTable(d, "tipos", "tipos_vieja");
+
+    ASSERT_TRUE(vorazo::SeleccionaDatos(p.estado, p.dialogos, "Cortada"));
+    for (const char* t : {"tipos", "tipgrup"}) {
+        dbase::Cursor c(d, t, dbase::OpenMode::ReadOnly);
+        ASSERT_EQ(c.recordCount(), 1u) << t;
+        EXPECT_EQ(c.getString("TNC"), "antes") << t;
+    }
+    for (const auto& e : fs::directory_iterator(d)) {
+        const std::string n = e.path().filename().string();
+        EXPECT_TRUE(n.find("nueva") == std::string::npos && n.find("vieja") == std::string::npos) << n;
+    }
+}
+
 TEST(SeleccionaDatos, FormatosDesconocidosSeRechazan) {
     Programa p;
     vorazo::CreaTablas(p.carpeta("bueno"));

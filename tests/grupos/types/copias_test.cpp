@@ -43,6 +43,11 @@ protected:
         borra("tipos2", 1);
         edita("tipgrup2", 5, "NALUM", 9);
     }
+    // The bytes of a file of the folder.
+    std::string bytes(const char* fichero) {
+        std::ifstream in(*dbase::findFile(dir, fichero), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     void borra(const std::string& tabla, int n) {
         dbase::Cursor c(dir, tabla);
         c.setTag("N");
@@ -89,13 +94,9 @@ TEST_F(Copias, GuardarRefrescaBorraYAnadeSoloElCurso) {
                                                    "6|0|MESO1|MESO1A|A|FRA|c|", "8|2|MESO1|MESO1C|C|MAT||"}));
 
     // A second close with nothing changed leaves the files as they are.
-    const auto leer = [&](const char* f) {
-        std::ifstream in(*dbase::findFile(dir, f), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string antes = leer("tipos.dbf") + leer("tipgrup.dbf");
+    const std::string antes = bytes("tipos.dbf") + bytes("tipgrup.dbf");
     l.Cerrar();
-    EXPECT_EQ(leer("tipos.dbf") + leer("tipgrup.dbf"), antes);
+    EXPECT_EQ(bytes("tipos.dbf") + bytes("tipgrup.dbf"), antes);
 
     // The next opening renumbers all of them again; the other course's rows keep every value.
     LogicaTipos otra(dir, estado, dialogos);
@@ -232,6 +233,28 @@ TEST_F(Copias, TrasElOrganizadorSoloSeRecargaSiHuboEjecucion) {
     l.TrasOrganizar(true, std::nullopt);
     EXPECT_EQ(filas("tipgrup2", {"N", "NALUM", "GRUPO"}), (V{"5|2|B", "6|6|C"}));
     EXPECT_EQ(filas("alum", {"NOMBRE", "GRUPO", "DIV1"}), (V{"a|C|c", "b|B|b"}));
+}
+
+TEST_F(Copias, AlAbrirLosAlumnosDesfasadosVuelvenASeguirLasCopias) {
+    dosCursos();
+    // A crash in the middle of the write-back left "a" without its group and
+    // "b" in another one; the other course's student is not the window's.
+    Fila b = alum("b", {"MAT"}, "B", true), c = alum("c", {"MAT"}, "", false, false, "MESO2");
+    b["GRUPO"] = std::string("X");
+    b["DIV1"] = std::string("z");
+    c["GRUPO"] = std::string("Q");
+    anade("alum", {alum("a", {"FRA"}), b, c});
+    {
+        LogicaTipos l(dir, estado, dialogos);
+        l.Abrir();
+    }
+    EXPECT_EQ(filas("alum", {"NOMBRE", "GRUPO", "DIV1"}), (V{"a|A|c", "b|B|b", "c|Q|"}));
+    // In step: opening again writes nothing onto ALUM.
+    const std::string antes = bytes("alum.dbf") + bytes("alum.mdx");
+    LogicaTipos l(dir, estado, dialogos);
+    l.Abrir();
+    EXPECT_EQ(bytes("alum.dbf") + bytes("alum.mdx"), antes);
+    EXPECT_TRUE(dialogos.errores.empty());
 }
 
 TEST_F(Copias, UnaFilaDeTrabajoConElNumeroDeOtroCursoNoSePierde) {

@@ -185,6 +185,8 @@ TEST_F(VentanaTipos, ClasificarCambiarUnaCasillaYCerrarDejanLasTablasEnOrden) {
     EXPECT_EQ(encabezados(w->ODBRVConex), (std::vector<std::string>{"", "1"}));
     EXPECT_EQ(w->OvcViewComboBox2->currentText().toStdString(), "Solo Conex en Columnas");
     EXPECT_EQ(w->OvcViewComboBox1->currentText().toStdString(), "Simple");
+    // The students had been left without the groups the working copies give them.
+    EXPECT_EQ(alumnos(), (std::vector<std::string>{"Ana:1:AAB", "Blas::", "Carla:1:AAB", "Dani::", "Eva::"}));
 
     w->show();
     QApplication::setActiveWindow(w.get());
