@@ -7,8 +7,6 @@
 #include "test_shell_comun.h"
 #include "tools/demo_escuela.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 using namespace prueba_shell;
@@ -75,18 +73,6 @@ protected:
     }
 };
 
-// The tables whose files differ, by upper-case name.
-std::set<std::string> tablasDistintas(const std::map<std::string, std::string>& a,
-                                      const std::map<std::string, std::string>& b) {
-    std::set<std::string> r;
-    for (std::string f : prueba::distintos(a, b)) {
-        f = fs::path(f).stem().string();
-        std::transform(f.begin(), f.end(), f.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-        r.insert(f);
-    }
-    return r;
-}
-
 }  // namespace
 
 // Steps 2 to 6 on the course MESO4, twice. Step 5's opening writes:
@@ -104,7 +90,7 @@ TEST_F(Demo, LosPasosDel2Al6SinCambiosSoloEscribenLoQueAbrirlosEscribe) {
         const auto elegida = prueba::ficherosDe(dir);
         recorre();
         sale();
-        for (const std::string& tabla : tablasDistintas(elegida, prueba::ficherosDe(dir)))
+        for (const std::string& tabla : TablasDistintas(elegida, prueba::ficherosDe(dir)))
             EXPECT_TRUE(permitidas.count(tabla)) << tabla << " ha cambiado";
     }
 }
@@ -128,6 +114,6 @@ TEST_F(Demo, LaCopiaSalvadaYReabiertaSigueSiendoCopiaDelOrigen) {
     ASSERT_EQ(estado().Paso, 3);
     ASSERT_NE(form->ventanaPaso(), nullptr);
     sale();
-    EXPECT_EQ(tablasDistintas(origen, prueba::ficherosDe(dir)), std::set<std::string>{});
-    EXPECT_EQ(tablasDistintas(origen, prueba::ficherosDe(prog.ruta() / "copia")), std::set<std::string>{});
+    EXPECT_EQ(TablasDistintas(origen, prueba::ficherosDe(dir)), std::set<std::string>{});
+    EXPECT_EQ(TablasDistintas(origen, prueba::ficherosDe(prog.ruta() / "copia")), std::set<std::string>{});
 }
