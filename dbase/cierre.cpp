@@ -137,8 +137,8 @@ void TableState::readCloseMark()
 
 void TableState::writeCloseMark()
 {
-    if (!writtenHere || !indexLoaded || mdxDirty || tiesReordered || mdxPath.empty() || header[28] == 0 || !readOnlyReason.empty() || !fileWritable ||
-        lock != Lock::Exclusive || fd < 0 || count != diskCount)
+    if (!writtenHere || !indexLoaded || mdxDirty || tiesReordered || mdxPath.empty() || header[28] == 0 ||
+        !readOnlyReason.empty() || !fileWritable || lock != Lock::Exclusive || fd < 0 || count != diskCount)
         return;
     for (const TagState& tag : tags)
         if (!tag.expr)
