@@ -7,6 +7,8 @@
 // engine takes the mark away first; a write by another program changes the
 // .dbf's times (the change time cannot be set back), and an index file
 // rewritten by another program has no mark: then everything is checked.
+// Only a table this process wrote into gets the mark: one only read is left
+// as it was, byte for byte.
 #include "dbase/tabla.h"
 
 #include <fcntl.h>
@@ -135,8 +137,8 @@ void TableState::readCloseMark()
 
 void TableState::writeCloseMark()
 {
-    if (!indexLoaded || mdxDirty || tiesReordered || mdxPath.empty() || header[28] == 0 || !readOnlyReason.empty() || !fileWritable ||
-        lock != Lock::Exclusive || fd < 0 || count != diskCount)
+    if (!writtenHere || !indexLoaded || mdxDirty || tiesReordered || mdxPath.empty() || header[28] == 0 ||
+        !readOnlyReason.empty() || !fileWritable || lock != Lock::Exclusive || fd < 0 || count != diskCount)
         return;
     for (const TagState& tag : tags)
         if (!tag.expr)
@@ -177,8 +179,11 @@ void TableState::clearCloseMark()
     // Before the rows change: a crash after it then finds no mark and checks.
     const char zeros[4] = {0, 0, 0, 0};
     int err = 0;
-    if (!mdxPath.empty() && !writeAt(mdxPath, zeros, 4, kMarkAt, &err))
-        throwWriteError(mdxPath, err);
+    if (!mdxPath.empty()) {
+        writtenHere = true;  // the index file changed: the close puts a mark back if one still holds
+        if (!writeAt(mdxPath, zeros, 4, kMarkAt, &err))
+            throwWriteError(mdxPath, err);
+    }
     markOnDisk = false;
     trusted = false;
 }

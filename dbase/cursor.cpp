@@ -536,7 +536,11 @@ void Cursor::post()
     std::uint32_t r = 0;
     if (d->state == State::Edit) {
         r = d->editRec;
-        t.writeRecord(r, out.data());
+        // A row set to what it holds is not written: the files of a table
+        // whose rows come out the same (a list renumbered as it was) stay
+        // as they were.
+        if (!d->memos.empty() || std::memcmp(out.data(), t.rec(r), t.recordLength) != 0)
+            t.writeRecord(r, out.data());
     } else {
         r = t.appendRecord(out.data());
     }

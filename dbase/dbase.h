@@ -233,6 +233,7 @@ public:
     // that no longer passes the filter gives way to the row that follows it,
     // on which the next call of next() lands. Moving the cursor, setting an
     // order or a filter, or appending posts a pending edit or insert first.
+    // An edit that leaves the row as it was writes nothing to the files.
     void post();
     void cancel();
 

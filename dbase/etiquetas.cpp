@@ -586,6 +586,7 @@ void TableState::writeIndex()
         const bool lower = !ext.empty() && ext[1] == 'd';
         mdxPath = dbfPath.parent_path() / (dbfPath.stem().string() + (lower ? ".mdx" : ".MDX"));
     }
+    writtenHere = true;
     mdx::writeMdxFlat(mdxPath, upperAscii(dbfPath.stem().string()), language, out);
     mdxDirty = false;
     tiesReordered = false;

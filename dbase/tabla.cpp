@@ -370,6 +370,7 @@ void TableState::checkWritable() const
 
 void TableState::pwriteAll(int file, const fs::path& path, const char* bytes, std::size_t n, std::uint64_t off)
 {
+    writtenHere = true;
     std::size_t done = 0;
     while (done < n) {
         const ssize_t w = ::pwrite(file, bytes + done, n - done, off_t(off + done));

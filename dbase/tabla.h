@@ -392,6 +392,10 @@ public:
     // .dbf is the very file it describes (size, times, identity, rows).
     bool trusted = false;     // it held at open: rows and tags are taken as they are, unread
     bool markOnDisk = false;  // the index file carries a mark, to be taken away before the rows change
+    // This process wrote into the table's files since it opened them. Only
+    // then does the close write the mark: a table only read stays byte for
+    // byte as it was, for other programs and for backups.
+    bool writtenHere = false;
     bool tiesReordered = false;  // the index file lists equal keys in another order than the engine's
     void readCloseMark();
     void writeCloseMark();

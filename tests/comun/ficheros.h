@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 
 namespace prueba {
@@ -30,6 +32,36 @@ inline void cortaUltimaFila(const std::filesystem::path& dbf) {
     const std::uintmax_t cabecera = u(8) | (u(9) << 8);
     const std::uintmax_t fila = u(10) | (u(11) << 8);
     std::filesystem::resize_file(dbf, cabecera + (filas - 1) * fila + fila / 2);
+}
+
+// Every file of the folder (sub-folders left out) with its bytes.
+inline std::map<std::string, std::string> ficherosDe(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> r;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.is_regular_file()) r[e.path().filename().string()] = leeFichero(e.path());
+    return r;
+}
+
+// A byte copy of the folder's files into `a`, as a backup put back or a
+// folder brought from another machine: new files, with new times.
+inline void copiaFicheros(const std::filesystem::path& de, const std::filesystem::path& a) {
+    std::filesystem::create_directories(a);
+    for (const auto& e : std::filesystem::directory_iterator(de))
+        if (e.is_regular_file())
+            std::filesystem::copy_file(e.path(), a / e.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+}
+
+// The names of the files that differ between two pictures of a folder:
+// changed, added or gone.
+inline std::set<std::string> distintos(const std::map<std::string, std::string>& a,
+                                       const std::map<std::string, std::string>& b) {
+    std::set<std::string> r;
+    for (const auto& [nombre, bytes] : a)
+        if (auto it = b.find(nombre); it == b.end() || it->second != bytes) r.insert(nombre);
+    for (const auto& [nombre, bytes] : b)
+        if (!a.count(nombre)) r.insert(nombre);
+    return r;
 }
 
 }  // namespace prueba

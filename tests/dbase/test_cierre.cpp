@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +46,136 @@ TEST(CloseMark, WrittenAtACleanCloseAndTakenAwayBeforeTheRowsChange)
     EXPECT_EQ(c.recordCount(), 2u);
     c.setTag("NOMBRE");
     EXPECT_EQ(dbtest::walk(c), (std::vector<std::uint32_t>{3, 2}));
+}
+
+// A table of another program (no mark, an old date in the header), with a
+// memo: the bytes of its three files.
+struct Files {
+    std::string dbf, mdx, dbt;
+    bool operator==(const Files&) const = default;
+};
+
+Files filesOf(const TempDir& dir)
+{
+    return {dbtest::readFile(dir / "ALUM.DBF"), dbtest::readFile(dir / "ALUM.MDX"), dbtest::readFile(dir / "ALUM.DBT")};
+}
+
+void foreignTable(const TempDir& dir)
+{
+    dbase::createTable(dir.path(), "alum", dbtest::alumDef(true));
+    {
+        dbase::Cursor c(dir.path(), "alum");
+        dbtest::addRows(c, {{1, "ANA", "1A", 5}, {2, "LUIS", "1A", 6}, {3, "EVA", "1B", 7}});
+        c.first();
+        c.edit();
+        c.setString("OBS", "nota larga");
+        c.post();
+    }
+    for (const auto& [file, at, bytes] : {std::tuple{"ALUM.MDX", 48, std::string(4, '\0')},
+                                          std::tuple{"ALUM.DBF", 1, std::string("\x63\x01\x01")}}) {
+        const int f = ::open((dir / file).c_str(), O_WRONLY);
+        ASSERT_GE(f, 0);
+        ASSERT_EQ(::pwrite(f, bytes.data(), bytes.size(), off_t(at)), ssize_t(bytes.size()));
+        ::close(f);
+    }
+}
+
+// Opening, reading and closing a table this process does not change leaves
+// every byte of its files as it was, whatever the mode and however many
+// cursors share it; a write through any of them puts the mark in at the
+// close, so that the table opens next time without its rows being checked.
+TEST(CloseMark, OnlyATableWrittenToGetsItAndOneOnlyReadStaysAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> use;
+        bool writes;
+    };
+    auto readAll = [](dbase::Cursor& c) {
+        c.setTag("NOMBRE");
+        for (c.first(); !c.eof(); c.next())
+            (void)c.getString("OBS");
+        c.findKey("LUIS");
+    };
+    const Case cases[] = {
+        {"read-only", [&](const TempDir& d) {
+             dbase::Cursor c(d.path(), "alum", dbase::OpenMode::ReadOnly);
+             readAll(c);
+         }, false},
+        {"open for writing, nothing written", [&](const TempDir& d) {
+             dbase::Cursor c(d.path(), "alum");
+             readAll(c);
+         }, false},
+        {"exclusive, nothing written", [&](const TempDir& d) {
+             dbase::Cursor c(d.path(), "alum", dbase::OpenMode::Exclusive);
+             readAll(c);
+         }, false},
+        {"rows posted with the values they hold", [&](const TempDir& d) {
+             dbase::Cursor c(d.path(), "alum");
+             c.setTag("N");
+             int n = 1;
+             for (c.first(); !c.eof(); c.next()) {
+                 c.edit();
+                 c.setInt("N", n++);
+                 c.setString("NOMBRE", c.getString("NOMBRE"));
+                 c.post();
+             }
+         }, false},
+        {"two cursors, one reading, one writing nothing", [&](const TempDir& d) {
+             dbase::Cursor r(d.path(), "alum", dbase::OpenMode::ReadOnly);
+             dbase::Cursor w(d.path(), "alum");
+             readAll(r);
+             readAll(w);
+         }, false},
+        {"a post through the second cursor, the reader closing last", [&](const TempDir& d) {
+             auto r = std::make_unique<dbase::Cursor>(d.path(), "alum", dbase::OpenMode::ReadOnly);
+             {
+                 dbase::Cursor w(d.path(), "alum");
+                 w.last();
+                 w.edit();
+                 w.setInt("N", 9);
+                 w.post();
+             }
+             readAll(*r);
+         }, true},
+        {"a row deleted", [&](const TempDir& d) {
+             dbase::Cursor c(d.path(), "alum");
+             c.first();
+             c.remove();
+         }, true},
+        {"a memo written", [&](const TempDir& d) {
+             dbase::Cursor c(d.path(), "alum");
+             c.last();
+             c.edit();
+             c.setString("OBS", "otra");
+             c.post();
+         }, true},
+        {"emptied", [&](const TempDir& d) { dbase::emptyTable(d.path(), "alum"); }, true},
+        {"a tag added", [&](const TempDir& d) {
+             dbase::Cursor c(d.path(), "alum", dbase::OpenMode::Exclusive);
+             c.addTag({"GRUPO", "GRUPO"});
+         }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        foreignTable(dir);
+        const Files before = filesOf(dir);
+        k.use(dir);
+        if (!k.writes) {
+            EXPECT_TRUE(filesOf(dir) == before);
+            continue;
+        }
+        EXPECT_FALSE(filesOf(dir) == before);
+        EXPECT_EQ(markOf(dir), "VZC1");
+        // The next process opens on that mark and leaves it there.
+        const Files marked = filesOf(dir);
+        {
+            dbase::Cursor c(dir.path(), "alum");
+            readAll(c);
+        }
+        EXPECT_TRUE(filesOf(dir) == marked);
+    }
 }
 
 // Another program rewrites row 1's N from 1 to 9 in place, the file keeping

@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,19 @@ inline fs::path Fichero(const fs::path& dir, const std::string& nombre) {
     auto p = dbase::findFile(dir, nombre);
     if (!p) ADD_FAILURE() << "falta " << (dir / nombre);
     return p ? *p : dir / nombre;
+}
+
+// The tables whose files differ between two pictures of a folder
+// (prueba::ficherosDe), by upper-case name.
+inline std::set<std::string> TablasDistintas(const std::map<std::string, std::string>& a,
+                                             const std::map<std::string, std::string>& b) {
+    std::set<std::string> r;
+    for (std::string f : prueba::distintos(a, b)) {
+        f = fs::path(f).stem().string();
+        for (char& c : f) c = char(std::toupper(static_cast<unsigned char>(c)));
+        r.insert(f);
+    }
+    return r;
 }
 
 inline std::size_t Filas(const fs::path& dir, const std::string& tabla) {
