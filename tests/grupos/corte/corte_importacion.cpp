@@ -20,7 +20,7 @@
 // every run), repeats a run. Prints "N passed, M failed"; exit 1 when a run failed.
 #include "dbase/dbase.h"
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/importar.h"
 #include "grupos/shell/reemplazo.h"
