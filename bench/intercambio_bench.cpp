@@ -5,7 +5,7 @@
 //   intercambio_bench [CARPETA_DE_TRABAJO]
 #include "dbase/dbase.h"
 #include "grupos/shell/capacidades.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/exportar.h"
 #include "grupos/shell/importar.h"
 #include "tools/demo_escuela.h"

@@ -7,8 +7,8 @@
 // Usage: QT_QPA_PLATFORM=offscreen organizar_bench [runs]
 #include "dbase/dbase.h"
 #include "grupos/organiser/organizar.h"
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 //
 //   tipos_bench [CARPETA_DE_TRABAJO]
 #include "dbase/dbase.h"
-#include "grupos/shell/catalogo.h"
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/catalogo.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 #include "grupos/types/tipos_logica.h"
 #include "tools/demo_escuela.h"
 

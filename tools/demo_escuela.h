@@ -10,8 +10,8 @@
 #include "dbase/dbase.h"
 #include "grupos/editors/asigcur_logica.h"
 #include "grupos/shell/capacidades.h"
-#include "grupos/shell/catalogo.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/catalogo.h"
+#include "grupos/servicios/estado.h"
 #include "grupos/shell/importar.h"
 
 #include <algorithm>

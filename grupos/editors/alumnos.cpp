@@ -1,8 +1,8 @@
 #include "grupos/editors/alumnos.h"
 
-#include "grupos/shell/aplicacion.h"
-#include "grupos/shell/colores.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/aplicacion.h"
+#include "grupos/servicios/colores.h"
+#include "grupos/servicios/estado.h"
 #include "widgets/panel_gradiente.h"
 
 #include <QHBoxLayout>

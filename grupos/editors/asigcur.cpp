@@ -1,7 +1,7 @@
 #include "grupos/editors/asigcur.h"
 
-#include "grupos/shell/aplicacion.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/aplicacion.h"
+#include "grupos/servicios/estado.h"
 
 #include <QLabel>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "grupos/editors/cursos.h"
 
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/estado.h"
 
 #include <QVBoxLayout>
 #include <QSplitter>

@@ -1,7 +1,7 @@
 #include "grupos/editors/cursos_logica.h"
 
 #include "grupos/editors/listas_logica.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/estado.h"
 
 namespace vorazo::editores {
 

@@ -1,6 +1,6 @@
 #include "grupos/editors/informe.h"
 
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "widgets/colocacion.h"
 #include "widgets/teclado.h"
 

@@ -4,7 +4,7 @@
 #include "grupos/editors/listado_simple.h"
 #include "grupos/editors/listasb.h"
 #include "grupos/editors/selec_listado.h"
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 
 #include <QCheckBox>
 

@@ -4,8 +4,8 @@
 
 #include "grupos/editors/informe.h"
 #include "grupos/editors/listados_logica.h"
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "grupos/editors/listas_logica.h"
 
-#include "grupos/shell/estado.h"
-#include "grupos/shell/regenera_grupos.h"
+#include "grupos/servicios/estado.h"
+#include "grupos/servicios/regenera_grupos.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "grupos/editors/selec_listado.h"
 
-#include "grupos/shell/colores.h"
+#include "grupos/servicios/colores.h"
 #include "widgets/panel_gradiente.h"
 #include "widgets/teclado.h"
 

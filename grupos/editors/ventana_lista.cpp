@@ -1,7 +1,7 @@
 #include "grupos/editors/ventana_lista.h"
 
-#include "grupos/shell/estado.h"
-#include "grupos/shell/menu_lineas.h"
+#include "grupos/servicios/estado.h"
+#include "grupos/servicios/menu_lineas.h"
 #include "widgets/colocacion.h"
 #include "widgets/teclado.h"
 

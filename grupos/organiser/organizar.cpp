@@ -1,9 +1,9 @@
 #include "grupos/organiser/organizar.h"
 
-#include "grupos/shell/aplicacion.h"
-#include "grupos/shell/colores.h"
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/aplicacion.h"
+#include "grupos/servicios/colores.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 #include "grupos/types/tipos.h"
 #include "widgets/reloj.h"
 #include "widgets/teclado.h"

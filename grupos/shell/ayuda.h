@@ -1,7 +1,7 @@
 // "&Ayuda" and the message of an exhausted memory.
 #pragma once
 
-#include "grupos/shell/dialogos.h"
+#include "grupos/servicios/dialogos.h"
 
 #include <filesystem>
 #include <functional>

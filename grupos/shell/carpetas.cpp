@@ -1,6 +1,6 @@
 #include "grupos/shell/carpetas.h"
 
-#include "grupos/shell/reemplazo.h"
+#include "grupos/servicios/reemplazo.h"
 
 #include <algorithm>
 #include <cctype>

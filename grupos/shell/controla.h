@@ -2,8 +2,8 @@
 // line menu. One instance for the whole run, in the global ControlaForm.
 #pragma once
 
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 #include "grupos/shell/maquina_pasos.h"
 
 #include <QPointer>

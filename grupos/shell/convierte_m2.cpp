@@ -1,7 +1,7 @@
 #include "grupos/shell/convierte_m2.h"
 
 #include "dbase/dbase.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 
 #include <algorithm>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "dbase/dbase.h"
 
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/colores.h"
+#include "grupos/servicios/colores.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/importar.h"
 #include "widgets/colocacion.h"

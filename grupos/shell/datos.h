@@ -1,8 +1,8 @@
 // Step 1: the data dialog "Datos" and the folder chooser "Seleccionar datos".
 #pragma once
 
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 
 #include <QDialog>
 

@@ -3,9 +3,9 @@
 #include "dbase/dbase.h"
 #include "grupos/shell/capacidades.h"
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/convierte_m2.h"
-#include "grupos/shell/reemplazo.h"
+#include "grupos/servicios/reemplazo.h"
 
 namespace vorazo {
 

@@ -2,8 +2,8 @@
 // folder, converting an M2 folder, creating missing tables and opening it.
 #pragma once
 
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 
 #include <filesystem>
 #include <string>

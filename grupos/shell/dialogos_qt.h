@@ -1,7 +1,7 @@
 // The questions and notices of Vorazo as Qt message and input boxes.
 #pragma once
 
-#include "grupos/shell/dialogos.h"
+#include "grupos/servicios/dialogos.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
 #include "grupos/shell/exportar.h"
 
 #include "dbase/dbase.h"
-#include "grupos/shell/copia_fichero.h"
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/copia_fichero.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/importar_comun.h"
 #include "grupos/shell/intercambio.h"
-#include "grupos/shell/regenera_grupos.h"
+#include "grupos/servicios/regenera_grupos.h"
 #include "widgets/panel_gradiente.h"
 #include "widgets/teclado.h"
 

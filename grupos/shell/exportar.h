@@ -1,8 +1,8 @@
 // Export to the exchange folder: the dialog "Exportar" of step 7.
 #pragma once
 
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 
 #include <QDialog>
 

@@ -3,11 +3,11 @@
 #include "dbase/dbase.h"
 #include "grupos/shell/capacidades.h"
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/catalogo.h"
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/catalogo.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/importar_comun.h"
 #include "grupos/shell/intercambio.h"
-#include "grupos/shell/reemplazo.h"
+#include "grupos/servicios/reemplazo.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // Import of the exchange folder into a new data folder ("&Importar datos").
 #pragma once
 
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 
 #include <filesystem>
 #include <functional>

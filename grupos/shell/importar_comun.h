@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dbase/dbase.h"
+#include "grupos/servicios/recorre.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,16 +17,7 @@
 
 namespace vorazo::intercambio {
 
-// Calls `cada` on every visible row of the cursor, in its current order.
-template <class F>
-void recorre(dbase::Cursor& c, F&& cada) {
-    c.first();
-    if (c.isEmpty()) return;
-    while (!c.eof()) {
-        cada();
-        c.next();
-    }
-}
+using vorazo::recorre;
 
 // "ASIG1".."ASIG20" and the like, built once.
 const std::vector<std::string>& nombresNumerados(std::string_view prefijo);  // "ASIG", "DIV"

@@ -1,4 +1,4 @@
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/controla.h"
 #include "widgets/traducciones.h"
 

@@ -1,9 +1,9 @@
 #include "grupos/shell/salvar.h"
 
 #include "dbase/dbase.h"
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/copia_fichero.h"
+#include "grupos/servicios/copia_fichero.h"
 #include "grupos/shell/maquina_pasos.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // the program folder, which then becomes the open data folder.
 #pragma once
 
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 
 #include <filesystem>
 #include <functional>

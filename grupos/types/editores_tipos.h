@@ -2,7 +2,7 @@
 // and close button, the grid's colours and titles, and the placement.
 #pragma once
 
-#include "grupos/shell/colores.h"
+#include "grupos/servicios/colores.h"
 #include "grupos/types/traslados.h"
 #include "widgets/colocacion.h"
 #include "widgets/rejilla_datos.h"

@@ -1,9 +1,9 @@
 #include "grupos/types/tipos_logica.h"
 
-#include "grupos/shell/catalogo.h"
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
-#include "grupos/shell/reemplazo.h"
+#include "grupos/servicios/catalogo.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
+#include "grupos/servicios/reemplazo.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "grupos/types/trasladar.h"
 
-#include "grupos/shell/aplicacion.h"
-#include "grupos/shell/colores.h"
+#include "grupos/servicios/aplicacion.h"
+#include "grupos/servicios/colores.h"
 #include "widgets/cajas.h"
 #include "widgets/panel_gradiente.h"
 #include "widgets/textos.h"

@@ -1,8 +1,8 @@
 // The types window's handlers of the moves and of the two editors: they read
 // the current line of a view, run the dialog or the editor, and leave the
 // work to the plain routines of traslados.h while the views hold still.
-#include "grupos/shell/aplicacion.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/aplicacion.h"
+#include "grupos/servicios/estado.h"
 #include "grupos/types/editipgrup2.h"
 #include "grupos/types/editipos2.h"
 #include "grupos/types/tipos.h"

@@ -27,3 +27,7 @@ add_test(NAME tipos_interrumpidos
   COMMAND corte_tipos 40 ${CMAKE_CURRENT_BINARY_DIR}/corte-tipos
     ${CMAKE_CURRENT_BINARY_DIR}/dbase-compat/tdbfcheck)
 set_tests_properties(tipos_interrumpidos PROPERTIES TIMEOUT 600 LABELS "grupos;corte")
+
+# Nothing below the shell includes it, and the services include no step.
+add_test(NAME capas_vorazo COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/capas.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(capas_vorazo PROPERTIES LABELS "grupos")

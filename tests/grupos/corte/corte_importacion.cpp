@@ -21,10 +21,10 @@
 #include "corte_comun.h"
 #include "dbase/dbase.h"
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/importar.h"
-#include "grupos/shell/reemplazo.h"
+#include "grupos/servicios/reemplazo.h"
 #include "tools/demo_escuela.h"
 
 #include <chrono>

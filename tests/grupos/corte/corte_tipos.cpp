@@ -24,7 +24,7 @@
 #include "dbase/dbase.h"
 #include "grupos/organiser/carga_organizar.h"
 #include "grupos/shell/datos_logica.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/estado.h"
 #include "grupos/types/tipos_logica.h"
 #include "tools/demo_escuela.h"
 

@@ -3,8 +3,8 @@
 
 #include "comun/carpeta_temporal.h"
 #include "dbase/dbase.h"
-#include "grupos/shell/catalogo.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/catalogo.h"
+#include "grupos/servicios/estado.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "grupos/editors/listados.h"
 #include "grupos/editors/listasb.h"
 #include "grupos/editors/selec_listado.h"
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/dialogos_prueba.h"
 
 #include <QApplication>

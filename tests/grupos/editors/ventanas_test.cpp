@@ -7,7 +7,7 @@
 #include "grupos/editors/asigcur.h"
 #include "grupos/editors/cursos.h"
 #include "grupos/editors/listas.h"
-#include "grupos/shell/menu_lineas.h"
+#include "grupos/servicios/menu_lineas.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // answer (No, and Cancel for a text, unless the test sets another).
 #pragma once
 
-#include "grupos/shell/dialogos.h"
+#include "grupos/servicios/dialogos.h"
 
 #include <deque>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "comun/ficheros.h"
 
 #include "dbase/dbase.h"
-#include "grupos/shell/dialogos.h"
+#include "grupos/servicios/dialogos.h"
 #include "grupos/shell/dialogos_prueba.h"
 #include "tools/demo_escuela.h"
 

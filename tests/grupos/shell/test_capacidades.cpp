@@ -2,7 +2,7 @@
 #include "escuela_prueba.h"
 
 #include "grupos/shell/capacidades.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Choosing a data folder: the format test, the refusals and the folder names.
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/datos_logica.h"
 #include "test_shell_comun.h"
 

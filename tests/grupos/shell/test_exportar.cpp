@@ -4,9 +4,9 @@
 #include "comun/herramientas.h"
 #include "test_shell_comun.h"
 
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/capacidades.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/exportar.h"
 #include "grupos/shell/importar.h"
 

@@ -1,7 +1,7 @@
 // The byte copy of the export and of "Salvar datos como".
 #include "escuela_prueba.h"
 
-#include "grupos/shell/copia_fichero.h"
+#include "grupos/servicios/copia_fichero.h"
 
 namespace {
 

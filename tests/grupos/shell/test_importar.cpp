@@ -1,7 +1,7 @@
 // Import of the exchange folder into a new data folder.
 #include "escuela_prueba.h"
 
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/exportar.h"
 #include "grupos/shell/importar.h"
 

@@ -3,12 +3,12 @@
 #include "comun/otro_programa.h"
 #include "escuela_prueba.h"
 
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/datos_logica.h"
 #include "grupos/shell/importar.h"
-#include "grupos/shell/reemplazo.h"
+#include "grupos/servicios/reemplazo.h"
 #include "grupos/shell/salvar.h"
 
 #include <functional>

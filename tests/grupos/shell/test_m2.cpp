@@ -1,5 +1,5 @@
 // Conversion of an M2 data folder, on a small M2 folder written by the test.
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/convierte_m2.h"
 #include "grupos/shell/datos_logica.h"
 #include "test_shell_comun.h"

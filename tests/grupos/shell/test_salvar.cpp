@@ -1,6 +1,6 @@
 // "Salvar datos como": the questions, the refusals and the copy.
 #include "grupos/shell/carpetas.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/maquina_pasos.h"
 #include "grupos/shell/salvar.h"
 #include "test_shell_comun.h"

@@ -7,8 +7,8 @@
 #include "comun/ficheros.h"
 
 #include "dbase/dbase.h"
-#include "grupos/shell/aplicacion.h"
-#include "grupos/shell/dialogos.h"
+#include "grupos/servicios/aplicacion.h"
+#include "grupos/servicios/dialogos.h"
 #include "grupos/shell/dialogos_prueba.h"
 
 #include <gtest/gtest.h>

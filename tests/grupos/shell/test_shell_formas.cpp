@@ -1,11 +1,11 @@
 // The main window and the data dialog driven headless: the welcome layout,
 // moves through the steps with their guards, and step 1's dialog.
 #include "grupos/shell/ayuda.h"
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 #include "grupos/shell/controla.h"
 #include "grupos/shell/datos.h"
 #include "grupos/shell/datos_logica.h"
-#include "grupos/shell/espera.h"
+#include "grupos/servicios/espera.h"
 #include "grupos/editors/alumnos.h"
 #include "grupos/types/tipos.h"
 #include "test_shell_comun.h"

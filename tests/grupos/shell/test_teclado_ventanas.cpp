@@ -4,7 +4,7 @@
 #include "escuela_prueba.h"
 #include "test_shell_comun.h"
 
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/controla.h"
 #include "grupos/shell/datos.h"
 #include "grupos/shell/dialogos_qt.h"

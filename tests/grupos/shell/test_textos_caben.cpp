@@ -6,7 +6,7 @@
 #include "grupos/editors/selec_listado.h"
 #include "grupos/shell/controla.h"
 #include "grupos/shell/datos.h"
-#include "grupos/shell/espera.h"
+#include "grupos/servicios/espera.h"
 #include "grupos/shell/exportar.h"
 #include "widgets/cajas.h"
 

@@ -3,9 +3,9 @@
 // then the close box and the step machine's close; the tables checked after.
 #include "grupos/editors/carpeta_prueba.h"
 
-#include "grupos/shell/aplicacion.h"
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/espera.h"
+#include "grupos/servicios/aplicacion.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/espera.h"
 #include "comun/aplicacion_prueba.h"
 #include "grupos/types/tipos.h"
 #include "widgets/vista_informe.h"

@@ -1,5 +1,5 @@
 // The transfer dialog, driven offscreen as the move handlers use it.
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/types/trasladar.h"
 #include "comun/aplicacion_prueba.h"
 

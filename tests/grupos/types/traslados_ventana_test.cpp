@@ -2,7 +2,7 @@
 // a line chosen in a view, the button, the dialog or editor answered.
 #include "traslados_prueba.h"
 
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/types/editipgrup2.h"
 #include "grupos/types/editipos2.h"
 #include "grupos/types/tipos.h"

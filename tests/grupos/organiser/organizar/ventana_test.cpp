@@ -4,7 +4,7 @@
 #include "carpeta_organizar.h"
 
 #include "grupos/organiser/organizar.h"
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 #include "grupos/shell/controla.h"
 #include "grupos/shell/dialogos_prueba.h"
 #include "grupos/types/tipos.h"

@@ -1,4 +1,4 @@
-#include "grupos/shell/menu_lineas.h"
+#include "grupos/servicios/menu_lineas.h"
 
 #include "dbase/dbase.h"
 #include "widgets/eventos_tabla.h"

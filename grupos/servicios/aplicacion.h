@@ -42,7 +42,7 @@ void Protege(F&& f) {
     }
 }
 
-// Runs a modal dialog and returns its result. Every modal dialog of the shell
+// Runs a modal dialog and returns its result. Every modal dialog of Vorazo
 // goes through here, so that the tests can answer them without a window.
 // When it closes, the window that was active when it opened is active again
 // (without one, the window it was opened over).

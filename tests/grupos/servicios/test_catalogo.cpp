@@ -1,6 +1,6 @@
 // CreaTablas and the extra tags of ALUM on folders made by the tests.
-#include "grupos/shell/catalogo.h"
-#include "test_shell_comun.h"
+#include "grupos/servicios/catalogo.h"
+#include "grupos/shell/test_shell_comun.h"
 
 #include <algorithm>
 

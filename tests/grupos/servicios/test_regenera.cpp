@@ -1,8 +1,8 @@
 // Rebuild of the group list from the group subtypes and the courses.
-#include "escuela_prueba.h"
+#include "grupos/shell/escuela_prueba.h"
 
-#include "grupos/shell/catalogo.h"
-#include "grupos/shell/regenera_grupos.h"
+#include "grupos/servicios/catalogo.h"
+#include "grupos/servicios/regenera_grupos.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "grupos/shell/copia_fichero.h"
+#include "grupos/servicios/copia_fichero.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "grupos/shell/catalogo.h"
+#include "grupos/servicios/catalogo.h"
 
 #include <algorithm>
 #include <cctype>

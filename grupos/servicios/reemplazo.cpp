@@ -1,8 +1,8 @@
-#include "grupos/shell/reemplazo.h"
+#include "grupos/servicios/reemplazo.h"
 
 #include "dbase/dbase.h"
-#include "grupos/shell/catalogo.h"
-#include "grupos/shell/copia_fichero.h"
+#include "grupos/servicios/catalogo.h"
+#include "grupos/servicios/copia_fichero.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

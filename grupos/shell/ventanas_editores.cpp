@@ -1,4 +1,4 @@
-#include "grupos/editors/ventanas_editores.h"
+#include "grupos/shell/ventanas_editores.h"
 
 #include "grupos/editors/alumnos.h"
 #include "grupos/editors/asigcur.h"

@@ -1,7 +1,7 @@
-#include "grupos/shell/regenera_grupos.h"
+#include "grupos/servicios/regenera_grupos.h"
 
 #include "dbase/dbase.h"
-#include "grupos/shell/importar_comun.h"
+#include "grupos/servicios/recorre.h"
 
 #include <string>
 #include <unordered_set>
@@ -26,7 +26,7 @@ void RegeneraGrupos(const std::filesystem::path& dirDatos) {
     // GRUPOS starts empty, so "already listed" means appended in this rebuild.
     std::unordered_set<std::string> listados;
     int contador = 0;
-    intercambio::recorre(tipgrup, [&] {
+    recorre(tipgrup, [&] {
         const std::string tncg = tipgrup.getString("TNCG");
         if (listados.count(tncg)) return;
         const std::string tnc = tipgrup.getString("TNC");

@@ -1,11 +1,11 @@
 // The line menu against small list tables in a temporary data folder:
 // inserting numbered lines, deleting into the deposit, recovering, and the
 // cases where it must do nothing.
-#include "dialogos_prueba.h"
-#include "test_shell_comun.h"
+#include "grupos/shell/dialogos_prueba.h"
+#include "grupos/shell/test_shell_comun.h"
 
 #include "dbase/dbase.h"
-#include "grupos/shell/menu_lineas.h"
+#include "grupos/servicios/menu_lineas.h"
 #include "widgets/eventos_tabla.h"
 #include "widgets/rejilla_datos.h"
 

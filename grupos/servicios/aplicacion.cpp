@@ -1,4 +1,4 @@
-#include "grupos/shell/aplicacion.h"
+#include "grupos/servicios/aplicacion.h"
 
 #include "dbase/dbase.h"
 #include "widgets/cajas.h"

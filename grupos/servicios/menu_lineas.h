@@ -4,8 +4,8 @@
 // the same list or in another list of the same layout.
 #pragma once
 
-#include "grupos/shell/dialogos.h"
-#include "grupos/shell/estado.h"
+#include "grupos/servicios/dialogos.h"
+#include "grupos/servicios/estado.h"
 
 class QMenu;
 class QWidget;

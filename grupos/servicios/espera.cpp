@@ -1,6 +1,6 @@
-#include "grupos/shell/espera.h"
+#include "grupos/servicios/espera.h"
 
-#include "grupos/shell/colores.h"
+#include "grupos/servicios/colores.h"
 #include "widgets/colocacion.h"
 #include "widgets/panel_gradiente.h"
 
