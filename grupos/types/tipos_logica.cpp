@@ -830,8 +830,18 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
 void LogicaTipos::AsignarGruposAlumnos(bool limpiar) { escribeGruposAlumnos(limpiar, true); }
 
 void LogicaTipos::AlumnosAlDia() {
+    if (!cargado_) return;
+    // Without group subtypes step 5 has placed nobody: the groups the students
+    // hold then are the user's own (typed in the students' list, or brought
+    // from an older folder) and are kept until step 5 places them.
+    {
+        dbase::Cursor tg(dir_, "tipgrup2", dbase::OpenMode::ReadOnly);
+        tg.setTag("");
+        tg.setFilter({{"TNC", estado_.TNCSel}});
+        if (tg.isEmpty()) return;
+    }
     // In step, ALUM is not even opened for writing.
-    if (cargado_ && escribeGruposAlumnos(true, false)) AsignarGruposAlumnos(true);
+    if (escribeGruposAlumnos(true, false)) AsignarGruposAlumnos(true);
 }
 
 bool LogicaTipos::escribeGruposAlumnos(bool limpiar, bool escribir) {

@@ -134,7 +134,8 @@ public:
     // After the load of the opening: a crash in the middle of the write-back,
     // or between it and the merge, left the course's students out of step
     // with the working copies; when one of them differs from what they give,
-    // AsignarGruposAlumnos with clearing. In step, nothing is written.
+    // AsignarGruposAlumnos with clearing. In step, or while the course has no
+    // group subtypes, nothing is written.
     void AlumnosAlDia();
     // "&Calcular Tipos": ClasificarAlumnos, CalcularCadenasTipos,
     // AsignarGruposAlumnos with clearing, RellenarSGTipos, CalcularConexiones,

@@ -257,6 +257,21 @@ TEST_F(Copias, AlAbrirLosAlumnosDesfasadosVuelvenASeguirLasCopias) {
     EXPECT_TRUE(dialogos.errores.empty());
 }
 
+// A course that step 5 has not placed yet (subtypes, no group subtypes): the
+// groups its students hold are the user's and opening keeps them.
+TEST_F(Copias, AlAbrirSinGruposDeTiposLosGruposDeLosAlumnosSeConservan) {
+    anade("tipos", {subtipo(7, 1, {"MAT"})});
+    Fila a = alum("a", {"MAT"});
+    a["GRUPO"] = std::string("B");
+    a["DIV1"] = std::string("b");
+    anade("alum", {a});
+    const std::string antes = bytes("alum.dbf") + bytes("alum.mdx");
+    LogicaTipos l(dir, estado, dialogos);
+    l.Abrir();
+    EXPECT_EQ(filas("alum", {"NOMBRE", "GRUPO", "DIV1"}), (V{"a|B|b"}));
+    EXPECT_EQ(bytes("alum.dbf") + bytes("alum.mdx"), antes);
+}
+
 TEST_F(Copias, UnaFilaDeTrabajoConElNumeroDeOtroCursoNoSePierde) {
     dosCursos();
     LogicaTipos l(dir, estado, dialogos);
