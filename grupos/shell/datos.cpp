@@ -116,7 +116,9 @@ protected:
 
 }  // namespace
 
-TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma) : QDialog(owner) {
+TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma,
+                                 const std::filesystem::path& abierta)
+    : QDialog(owner) {
     setWindowTitle(QStringLiteral("Seleccionar datos"));
     PonLetraPequena(this);
     resize(402, 263);
@@ -128,6 +130,15 @@ TSelecDatosForm::TSelecDatosForm(QWidget* owner, const std::filesystem::path& di
     p.setColor(QPalette::Base, ColorWindows(kAmarilloTexto));
     ListBox1->setPalette(p);
     for (const auto& n : ListaCarpetasDatos(dirPrograma)) ListBox1->addItem(QString::fromStdString(n));
+    // A list that opened with a frame on a line it had not chosen took an OK
+    // for no choice at all: the line shown is the line chosen.
+    if (ListBox1->count() > 0) {
+        const auto carpeta = abierta.has_filename() ? abierta : abierta.parent_path();  // with or without the slash
+        const QString nombre = QString::fromStdString(carpeta.filename().string());
+        const auto iguales = abierta.empty() ? QList<QListWidgetItem*>() : ListBox1->findItems(nombre, Qt::MatchExactly);
+        ListBox1->setCurrentItem(iguales.isEmpty() ? ListBox1->item(0) : iguales.front());
+        ListBox1->currentItem()->setSelected(true);
+    }
     BOK = new QPushButton(QStringLiteral("OK"), Draw3D1);
     BOK->setGeometry(216, 24, 129, 26);
     BOK->setDefault(true);
@@ -193,7 +204,7 @@ void TDatosForm::FormActivate() {
 
 void TDatosForm::BSelecClick() {
     CierraConOk cierra{this};
-    std::unique_ptr<TSelecDatosForm> selec(new TSelecDatosForm(this, estado_.DirPrograma));
+    std::unique_ptr<TSelecDatosForm> selec(new TSelecDatosForm(this, estado_.DirPrograma, estado_.DirDatos));
     SelecDatosForm = selec.get();
     struct Olvida {
         ~Olvida() { SelecDatosForm = nullptr; }

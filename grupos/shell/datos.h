@@ -21,8 +21,11 @@ namespace vorazo {
 class TSelecDatosForm : public QDialog {
     Q_OBJECT
 public:
-    // Lists the data folders of the program folder.
-    TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma);
+    // Lists the data folders of the program folder, with `abierta` (the open
+    // data folder) highlighted when it is listed, else the first line: the
+    // line that carries the focus frame is the one OK takes.
+    TSelecDatosForm(QWidget* owner, const std::filesystem::path& dirPrograma,
+                    const std::filesystem::path& abierta = {});
     void BOKClick();
 
     widgets::PanelGradiente* Draw3D1 = nullptr;

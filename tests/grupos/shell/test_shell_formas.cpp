@@ -555,6 +555,11 @@ TEST_F(Ventana, SelectorCanceladoOSinLineaNoCambiaNadaPeroCierraDatos) {
             EXPECT_NE(selec, nullptr);
             if (selec) {
                 EXPECT_EQ(selec->ListBox1->count(), 2);
+                // It opens on the open folder; the user takes the highlight away.
+                const auto marcadas = selec->ListBox1->selectedItems();
+                EXPECT_EQ(marcadas.size(), 1);
+                if (!marcadas.isEmpty()) EXPECT_EQ(marcadas.front()->text(), QStringLiteral("anterior"));
+                selec->ListBox1->clearSelection();
             }
             return resultado;  // no line highlighted
         });

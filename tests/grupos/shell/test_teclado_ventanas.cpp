@@ -117,30 +117,42 @@ TEST_F(TecladoControla, DialogosDeDatosYExportar) {
     compruebaCasos(&exportar, {{'e', exportar.BOK, "Exportar"}, {'c', exportar.BCancelar, "Cancelar"}}, "Exportar");
 }
 
-// The folder list with nothing highlighted: the first arrow key highlights
-// the line under the focus (with one folder, the keyboard alone chooses it);
-// the next ones move as usual.
+// The folder list opens with the line under its focus frame highlighted: the
+// open data folder when it is listed, else the first; the arrows move from
+// there. With everything unhighlighted (Ctrl+Space), the first arrow key
+// highlights the line under the frame instead of moving past it.
 TEST_F(TecladoControla, ListaDeCarpetasSeEligeConLasFlechas) {
-    for (const char* n : {"curso1", "curso2"}) fs::create_directories(prog.ruta() / n);
+    for (const char* n : {"curso1", "curso2", "curso3"}) fs::create_directories(prog.ruta() / n);
     vorazo::EstadoAsistente estado;
     prueba_shell::DialogosGuion d;
     vorazo::TDatosForm datos(form.get(), estado, d);
-    vorazo::TSelecDatosForm selec(&datos, prog.ruta());
-    selec.show();
-    QApplication::setActiveWindow(&selec);
-    selec.ListBox1->setFocus();
-    ASSERT_EQ(selec.ListBox1->count(), 2);
-    ASSERT_TRUE(selec.ListBox1->selectedItems().isEmpty());
-    auto marcada = [&] {
-        const auto m = selec.ListBox1->selectedItems();
-        return m.size() == 1 ? m.front()->text().toStdString() : std::string("(ninguna)");
+    struct Caso {
+        fs::path abierta;
+        const char* alAbrir;
+        const char* trasBajar;
     };
-    QTest::keyClick(selec.ListBox1, Qt::Key_Down);
-    EXPECT_EQ(marcada(), "curso1");
-    QTest::keyClick(selec.ListBox1, Qt::Key_Down);
-    EXPECT_EQ(marcada(), "curso2");
-    QTest::keyClick(selec.ListBox1, Qt::Key_Up);
-    EXPECT_EQ(marcada(), "curso1");
+    for (const Caso& c : {Caso{{}, "curso1", "curso2"}, Caso{prog.ruta() / "curso2", "curso2", "curso3"},
+                          Caso{prog.ruta() / "curso3" / "", "curso3", "curso3"},
+                          Caso{prog.ruta() / "otra", "curso1", "curso2"}}) {
+        SCOPED_TRACE(c.abierta.string());
+        vorazo::TSelecDatosForm selec(&datos, prog.ruta(), c.abierta);
+        selec.show();
+        QApplication::setActiveWindow(&selec);
+        selec.ListBox1->setFocus();
+        ASSERT_EQ(selec.ListBox1->count(), 3);
+        auto marcada = [&] {
+            const auto m = selec.ListBox1->selectedItems();
+            return m.size() == 1 ? m.front()->text().toStdString() : std::string("(ninguna)");
+        };
+        EXPECT_EQ(marcada(), c.alAbrir);
+        EXPECT_EQ(selec.ListBox1->currentItem()->text().toStdString(), c.alAbrir);
+        QTest::keyClick(selec.ListBox1, Qt::Key_Down);
+        EXPECT_EQ(marcada(), c.trasBajar);
+        QTest::keyClick(selec.ListBox1, Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_EQ(marcada(), "(ninguna)");
+        QTest::keyClick(selec.ListBox1, Qt::Key_Up);
+        EXPECT_EQ(marcada(), c.trasBajar);
+    }
 }
 
 // The questions that offer OK and Cancel and show no icon.
@@ -246,24 +258,25 @@ TEST(DialogoModal, AlCerrarseDevuelveElTecladoALaVentanaQueLoTenia) {
     EXPECT_NE(QApplication::activeWindow(), &barra);
 }
 
-TEST(ElegirCarpeta, LaFlechaMarcaLaPrimeraCarpetaYEnterLaAbre) {
+TEST(ElegirCarpeta, LaCarpetaQueSeVeEsLaQueAbreEnter) {
     // A school with one data folder: the keyboard user reaches the list and
-    // presses Down, as in any list of the system, and then Enter.
+    // presses Enter at once, or Down first, as in any list of the system.
     AseguraAplicacion();
     Carpeta prog;
     fs::create_directories(prog.ruta() / "escuela_demo");
-    vorazo::TSelecDatosForm selec(nullptr, prog.ruta());
-    ASSERT_EQ(selec.ListBox1->count(), 1);
-    selec.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selec));
-    selec.ListBox1->setFocus();
-    EXPECT_TRUE(selec.ListBox1->selectedItems().isEmpty());  // nothing chosen before a key
-    QTest::keyClick(selec.ListBox1, Qt::Key_Down);
-    const auto marcadas = selec.ListBox1->selectedItems();
-    ASSERT_EQ(marcadas.size(), 1);
-    EXPECT_EQ(marcadas.front()->text(), QStringLiteral("escuela_demo"));
-    QTest::keyClick(selec.ListBox1, Qt::Key_Return);
-    EXPECT_EQ(selec.result(), QDialog::Accepted);
+    for (const bool bajaAntes : {false, true}) {
+        vorazo::TSelecDatosForm selec(nullptr, prog.ruta());
+        ASSERT_EQ(selec.ListBox1->count(), 1);
+        selec.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&selec));
+        selec.ListBox1->setFocus();
+        if (bajaAntes) QTest::keyClick(selec.ListBox1, Qt::Key_Down);
+        const auto marcadas = selec.ListBox1->selectedItems();
+        ASSERT_EQ(marcadas.size(), 1);
+        EXPECT_EQ(marcadas.front()->text(), QStringLiteral("escuela_demo"));
+        QTest::keyClick(selec.ListBox1, Qt::Key_Return);
+        EXPECT_EQ(selec.result(), QDialog::Accepted);
+    }
 }
 
 }  // namespace
