@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,5 +114,37 @@ private:
     std::vector<std::string> faltan_;
     std::set<std::size_t> vistos_;
 };
+
+// The whole program of a kill test: RONDAS runs of `Corte` (built on a work
+// folder and TDbf's checker, with `ronda(n, azar)`, `resumen()` and
+// `lectores()`) from a random origin that the command line may repeat.
+// Prints "N passed, M failed"; 1 when a run failed or a reader is missing
+// where nothing may be passed over.
+template <class Corte>
+int principal(int argc, char** argv, const char* nombre) {
+    if (argc < 3) {
+        std::cerr << "uso: " << nombre << " RONDAS CARPETA_DE_TRABAJO [TDBFCHECK] [ORIGEN]\n";
+        return 2;
+    }
+    const int rondas = std::atoi(argv[1]);
+    const fs::path trabajo = fs::absolute(argv[2]);
+    const fs::path tdbfcheck = argc > 3 ? fs::absolute(argv[3]) : fs::path();
+    const unsigned long long origen = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : std::random_device{}();
+    std::cout << "origen del azar " << origen << "\n";
+    std::mt19937_64 azar(origen);
+    int bien = 0, mal = 0;
+    try {
+        Corte corte(trabajo, tdbfcheck);
+        if (!corte.lectores().completos()) return 1;
+        for (int n = 0; n < rondas; ++n) (corte.ronda(n, azar) ? bien : mal)++;
+        corte.resumen();
+    } catch (const std::exception& e) {
+        std::cout << "FALLO: " << e.what() << "\n";
+        ++mal;
+    }
+    std::cout << bien << " passed, " << mal << " failed\n";
+    if (mal == 0) fs::remove_all(trabajo);
+    return mal == 0 ? 0 : 1;
+}
 
 }  // namespace corte

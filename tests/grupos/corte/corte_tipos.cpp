@@ -289,28 +289,4 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "uso: corte_tipos RONDAS CARPETA_DE_TRABAJO [TDBFCHECK] [ORIGEN]\n";
-        return 2;
-    }
-    const int rondas = std::atoi(argv[1]);
-    const fs::path trabajo = fs::absolute(argv[2]);
-    const fs::path tdbfcheck = argc > 3 ? fs::absolute(argv[3]) : fs::path();
-    const unsigned long long origen = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : std::random_device{}();
-    std::cout << "origen del azar " << origen << "\n";
-    std::mt19937_64 azar(origen);
-    int bien = 0, mal = 0;
-    try {
-        Corte corte(trabajo, tdbfcheck);
-        if (!corte.lectores().completos()) return 1;
-        for (int n = 0; n < rondas; ++n) (corte.ronda(n, azar) ? bien : mal)++;
-        corte.resumen();
-    } catch (const std::exception& e) {
-        std::cout << "FALLO: " << e.what() << "\n";
-        ++mal;
-    }
-    std::cout << bien << " passed, " << mal << " failed\n";
-    if (mal == 0) fs::remove_all(trabajo);
-    return mal == 0 ? 0 : 1;
-}
+int main(int argc, char** argv) { return corte::principal<Corte>(argc, argv, "corte_tipos"); }
