@@ -8,6 +8,13 @@
 // questions interface. Out: the tables, the lists and the grid cells below.
 // The window (TTiposForm) shows the tables and wires its events to these
 // routines in the order of `Abrir`, `CalcularTipos`, `CambiarCasillas` ...
+//
+// One class, its routines defined by job: tipos_logica.cpp (the object and the
+// order of each event's work), tipos_copias.cpp (load, merge, numbers of new
+// working rows), tipos_clasificacion.cpp (classification and write-back),
+// tipos_cadenas.cpp (subject lists, display keys, ListaTextos, labels),
+// tipos_resumen.cpp (summary grids, connection table), tipos_alumnos.cpp
+// (student lists); the rows and text helpers they share, tipos_comun.h.
 #pragma once
 
 #include "dbase/dbase.h"
