@@ -1,5 +1,6 @@
 // The working copies (TIPOS2, TIPGRUP2): their load with the renumbering of
-// the masters, their merge back, and the numbers of new working rows.
+// the masters, their merge back, the numbers of new working rows and the
+// window's small handlers on TIPOS2 rows.
 #include "grupos/types/tipos_comun.h"
 #include "grupos/types/tipos_logica.h"
 
