@@ -8,6 +8,14 @@
 // questions interface. Out: the tables, the lists and the grid cells below.
 // The window (TTiposForm) shows the tables and wires its events to these
 // routines in the order of `Abrir`, `CalcularTipos`, `CambiarCasillas` ...
+//
+// One class, its routines defined by job: tipos_logica.cpp (the object and the
+// order of each event's work), tipos_copias.cpp (load, merge, numbers of new
+// working rows, the small handlers on TIPOS2), tipos_clasificacion.cpp
+// (classification and write-back), tipos_cadenas.cpp (subject lists, display
+// keys, ListaTextos, labels, TTipGrupCalcFields), tipos_resumen.cpp (summary
+// grids, connection table), tipos_alumnos.cpp (student lists, lineaDe); the
+// rows and text helpers they share, tipos_comun.h.
 #pragma once
 
 #include "dbase/dbase.h"
