@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace corte {
 
 namespace fs = std::filesystem;
@@ -114,6 +119,29 @@ private:
     std::vector<std::string> faltan_;
     std::set<std::size_t> vistos_;
 };
+
+// Runs `trabajo` in a child process and kills it with SIGKILL after `espera`
+// microseconds (or lets it end before). Empty when the child ended by the kill
+// or well; otherwise what went wrong, `que` naming the work ("la importación").
+template <class F>
+std::string cortaHijo(F&& trabajo, long espera, const std::string& que) {
+    const pid_t hijo = ::fork();
+    if (hijo < 0) return "no se puede crear el proceso";
+    if (hijo == 0) {
+        try {
+            trabajo();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::usleep(static_cast<useconds_t>(espera));
+    ::kill(hijo, SIGKILL);
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    if (WIFEXITED(estado) && WEXITSTATUS(estado) != 0) return que + " falló sin que se la cortara";
+    return {};
+}
 
 // The whole program of a kill test: RONDAS runs of `Corte` (built on a work
 // folder and TDbf's checker, with `ronda(n, azar)`, `resumen()` and

@@ -107,21 +107,9 @@ public:
         const auto total = std::chrono::duration_cast<std::chrono::microseconds>(duracion_).count();
         const long espera = std::uniform_int_distribution<long>(0, static_cast<long>(total * 2))(azar);
 
-        const pid_t hijo = ::fork();
-        if (hijo < 0) return falla(n, "no se puede crear el proceso");
-        if (hijo == 0) {
-            try {
-                vorazo::ImportaCarpeta(vtemp_, carpeta);
-            } catch (...) {
-                ::_exit(3);
-            }
-            ::_exit(0);
-        }
-        ::usleep(static_cast<useconds_t>(espera));
-        ::kill(hijo, SIGKILL);
-        int estado = 0;
-        ::waitpid(hijo, &estado, 0);
-        if (WIFEXITED(estado) && WEXITSTATUS(estado) != 0) return falla(n, "la importación falló sin que se la cortara");
+        if (const std::string mal = corte::cortaHijo([&] { vorazo::ImportaCarpeta(vtemp_, carpeta); }, espera, "la importación");
+            !mal.empty())
+            return falla(n, mal);
 
         // The next opening.
         const auto lista = vorazo::ListaCarpetasDatos(programa_);

@@ -98,21 +98,8 @@ public:
         const auto total = std::chrono::duration_cast<std::chrono::microseconds>(duracion_.at(e)).count();
         const long espera = std::uniform_int_distribution<long>(0, static_cast<long>(total * 2))(azar);
 
-        const pid_t hijo = ::fork();
-        if (hijo < 0) return falla(n, e, "no se puede crear el proceso");
-        if (hijo == 0) {
-            try {
-                escribe(e, datos);
-            } catch (...) {
-                ::_exit(3);
-            }
-            ::_exit(0);
-        }
-        ::usleep(static_cast<useconds_t>(espera));
-        ::kill(hijo, SIGKILL);
-        int estado = 0;
-        ::waitpid(hijo, &estado, 0);
-        if (WIFEXITED(estado) && WEXITSTATUS(estado) != 0) return falla(n, e, "la escritura falló sin que se la cortara");
+        if (const std::string mal = corte::cortaHijo([&] { escribe(e, datos); }, espera, "la escritura"); !mal.empty())
+            return falla(n, e, mal);
 
         // The next opening: the folder chosen in step 1.
         vorazo::EstadoAsistente estado1;
