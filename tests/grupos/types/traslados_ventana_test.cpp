@@ -159,7 +159,7 @@ TEST_F(VentanaTraslados, LosEditoresSeColocanPorSuMarcoSobreLaVentana) {
     vorazo::PonEjecutorModal([&](QDialog& d) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        QTest::qWaitFor([&] { return d.frameGeometry().top() == 60; }, 2000);
+        (void)QTest::qWaitFor([&] { return d.frameGeometry().top() == 60; }, 2000);  // checked below
         grupos = d.frameGeometry();
         d.close();
         return d.result();
@@ -170,7 +170,7 @@ TEST_F(VentanaTraslados, LosEditoresSeColocanPorSuMarcoSobreLaVentana) {
     vorazo::PonEjecutorModal([&](QDialog& d) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        QTest::qWaitFor([&] { return d.frameGeometry().top() == arribaTipos; }, 2000);
+        (void)QTest::qWaitFor([&] { return d.frameGeometry().top() == arribaTipos; }, 2000);  // checked below
         tipos = d.frameGeometry();
         d.close();
         return d.result();
