@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
         puente.destino = w.observador();
         w.CBOptimos->setChecked(optimos);
         w.show();
-        QTest::qWaitForWindowExposed(&w);
+        if (!QTest::qWaitForWindowExposed(&w)) std::cerr << "aviso: la ventana no se ha mostrado a tiempo\n";
 
         // The observer's cost per call, alone: the search calls MuestraMemoria
         // at every step.

@@ -558,7 +558,9 @@ TEST_F(Ventana, SelectorCanceladoOSinLineaNoCambiaNadaPeroCierraDatos) {
                 // It opens on the open folder; the user takes the highlight away.
                 const auto marcadas = selec->ListBox1->selectedItems();
                 EXPECT_EQ(marcadas.size(), 1);
-                if (!marcadas.isEmpty()) EXPECT_EQ(marcadas.front()->text(), QStringLiteral("anterior"));
+                if (!marcadas.isEmpty()) {
+                    EXPECT_EQ(marcadas.front()->text(), QStringLiteral("anterior"));
+                }
                 selec->ListBox1->clearSelection();
             }
             return resultado;  // no line highlighted
