@@ -158,18 +158,8 @@ RespuestaBorrar LogicaTipos::ClasificarAlumnos() {
 void LogicaTipos::AsignarGruposAlumnos(bool limpiar) { escribeGruposAlumnos(limpiar, true); }
 
 void LogicaTipos::AlumnosAlDia() {
-    if (!cargado_) return;
-    // Without group subtypes step 5 has placed nobody: the groups the students
-    // hold then are the user's own (typed in the students' list, or brought
-    // from an older folder) and are kept until step 5 places them.
-    {
-        dbase::Cursor tg(dir_, "tipgrup2", dbase::OpenMode::ReadOnly);
-        tg.setTag("");
-        tg.setFilter({{"TNC", estado_.TNCSel}});
-        if (tg.isEmpty()) return;
-    }
     // In step, ALUM is not even opened for writing.
-    if (escribeGruposAlumnos(true, false)) AsignarGruposAlumnos(true);
+    if (cargado_ && escribeGruposAlumnos(true, false)) AsignarGruposAlumnos(true);
 }
 
 bool LogicaTipos::escribeGruposAlumnos(bool limpiar, bool escribir) {
@@ -181,6 +171,10 @@ bool LogicaTipos::escribeGruposAlumnos(bool limpiar, bool escribir) {
         tg.setFilter({{"TNC", tncSel}});
         recorre(tg, [&](dbase::Cursor& c) { filas.push_back(leeTipGrup(c)); });
     }
+    // Without group subtypes step 5 has placed nobody: the groups the students
+    // hold then are the user's own (typed in the students' list, or brought
+    // from an older folder), never out of step, kept until step 5 places them.
+    if (!escribir && filas.empty()) return false;
     ordenaPorN(filas);
     // The room of each row, as long as the rows are: no fixed limit.
     std::vector<int> plazas;

@@ -233,7 +233,8 @@ private:
     // write-back with clearing, both grids and the connections.
     void trasNuevasFilas(const std::optional<std::string>& grupo);
     // The write-back; without `escribir` ALUM is only read. True when a
-    // student's group or divisions differ from what the working copy gives.
+    // student's group or divisions differ from what the working copy gives
+    // (never while the course has no group subtypes).
     bool escribeGruposAlumnos(bool limpiar, bool escribir);
 
     std::filesystem::path dir_;
