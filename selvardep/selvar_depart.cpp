@@ -332,7 +332,9 @@ void TFormSelvarDep::construye() {
     BSalir_->setObjectName("BSalir");
     BSalir_->setStyleSheet(
         "QPushButton { border: 1px solid #404040; border-radius: 8px; padding: 4px 18px; background: #e8e8e8; }"
-        "QPushButton:pressed { background: #c8c8c8; }");
+        "QPushButton:pressed { background: #c8c8c8; }"
+        // The rules above replace the style's own focus frame.
+        "QPushButton:focus { border: 2px solid #1f5fbf; padding: 3px 17px; }");
     connect(BSalir_, &QPushButton::clicked, this, &QWidget::close);
     auto* filaBoton = new QHBoxLayout;
     filaBoton->addStretch(1);

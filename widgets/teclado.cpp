@@ -1,5 +1,7 @@
 #include "widgets/teclado.h"
 
+#include "widgets/foco_visible.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -132,6 +134,7 @@ void TecladoWindows(QWidget* ventana) {
         filtro = new FiltroTeclado(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(filtro);
     }
+    FocoVisibleEnBotones();
     ventana->setProperty(kPropiedad, true);
 }
 

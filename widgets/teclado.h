@@ -12,6 +12,7 @@
 //   control of the window carries is left to Qt (menus, shortcuts, grids).
 // - Enter presses the focused push button, in any window. In a dialog, with
 //   the focus on something else, Qt already presses the default button.
+// - A push button that has the focus shows it (foco_visible.h).
 //
 // Use: one call in the window's constructor (the controls are looked up at
 // each key press, so they may be created, hidden or disabled later):

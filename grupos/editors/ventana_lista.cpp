@@ -109,6 +109,11 @@ bool VentanaLista::event(QEvent* e) {
 }
 
 void VentanaLista::showEvent(QShowEvent* e) {
+    // The window's work is its (first) grid: the keyboard starts there, on
+    // its current cell, not on the first button of a tool bar, where Space
+    // would press it unseen.
+    if (!mostrada_ && !rejillas_.empty()) rejillas_.front()->setFocus(Qt::OtherFocusReason);
+    mostrada_ = true;
     // Activation does not always follow a show (an offscreen or busy display).
     FormActivate();
     QWidget::showEvent(e);

@@ -75,6 +75,7 @@ protected:
     virtual void FormActivate() {}
     virtual void FormClose() {}
 
+    // The first one takes the keyboard when the window first shows.
     std::vector<widgets::RejillaDatos*> rejillas_;
     std::string soloLectura_;
 
@@ -82,6 +83,7 @@ private:
     EstadoAsistente& estado_;
     QMenu* menu_;
     int contextoAyuda_;
+    bool mostrada_ = false;
 };
 
 }  // namespace editores

@@ -145,6 +145,9 @@ protected:
         combo_ = partes.combo;
         BCerrar = partes.cerrar;
         wwDBGridTipGrup = partes.rejilla;
+        // The keyboard starts in the grid: a letter typed into the filter box
+        // would change what the grid shows.
+        wwDBGridTipGrup->setFocus(Qt::OtherFocusReason);
         connect(BCerrar, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     }
     void showEvent(QShowEvent* e) override {

@@ -208,14 +208,22 @@ TEST(Ventana, GruposQueNoCabenNoSeGraban) {
     EXPECT_EQ(prueba::entero(c.dir(), "AsigDeProf", "PROF", "ANA", kNGruposProf), 3);
 }
 
-// The keyboard reaches every control: Tab leaves the two read-only grids for
-// the next control; the teacher-subject grid and the preference grid keep Tab
-// for their cells, and Ctrl+Tab and Ctrl+Shift+Tab leave them.
+// The keyboard starts in the first grid and reaches every control: Tab leaves
+// the two read-only grids for the next control; the teacher-subject grid and
+// the preference grid keep Tab for their cells, and Ctrl+Tab and
+// Ctrl+Shift+Tab leave them.
 TEST_F(VentanaDemo, ElTecladoLlegaATodosLosControles) {
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QWidget* cerrar = w->findChild<QWidget*>("BSalir");
     ASSERT_TRUE(cerrar);
+    // The window opens with the keyboard in its first grid.
+    EXPECT_EQ(QApplication::focusWidget(), w->wwDBGridAsigDepart());
+    // "&Cerrar", drawn in its own colours, still shows that it has the focus.
+    cerrar->setFocus(Qt::OtherFocusReason);
+    const QImage conFoco = cerrar->grab().toImage();
+    w->wwDBGridAsigDepart()->setFocus(Qt::OtherFocusReason);
+    EXPECT_NE(cerrar->grab().toImage(), conFoco);
     struct Caso {
         QWidget* desde;
         Qt::Key tecla;

@@ -207,3 +207,28 @@ TEST(Teclado, EnUnDialogoEnterPulsaElBotonPorDefecto) {
 }
 
 }  // namespace
+
+// A focused button looks focused however the focus came to it: given by the
+// window when it opens, or by a click, not only by Tab.
+TEST(Teclado, ElBotonConElFocoLoMuestra) {
+    prueba::aplicacion();
+    QWidget ventana;
+    auto* fila = new QHBoxLayout(&ventana);
+    auto* a = new QPushButton(QStringLiteral("&Limpiar grupos y divisiones"), &ventana);
+    auto* b = new QPushButton(QStringLiteral("L&impiar anular"), &ventana);
+    fila->addWidget(a);
+    fila->addWidget(b);
+    widgets::TecladoWindows(&ventana);
+    a->setFocus(Qt::OtherFocusReason);  // as a window gives it on opening
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    ASSERT_TRUE(a->hasFocus());
+    const QImage conFoco = a->grab().toImage();
+    b->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(b->hasFocus());
+    EXPECT_NE(a->grab().toImage(), conFoco) << "el botón que dejó el foco se ve igual";
+    a->setFocus(Qt::MouseFocusReason);  // what a click does (the pointer would light it up too)
+    ASSERT_TRUE(a->hasFocus());
+    EXPECT_EQ(a->grab().toImage(), conFoco) << "el foco que da un clic no se ve";
+}
