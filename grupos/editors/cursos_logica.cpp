@@ -16,7 +16,20 @@ LogicaCursos::LogicaCursos(const std::filesystem::path& dirDatos, EstadoAsistent
 }
 
 std::string LogicaCursos::abre() {
-    return RenumeraSiSePuede(cursos_, "ABREV", [](dbase::Cursor& c) { c.setString("TNC", ComponeTNC(c)); });
+    std::string motivo =
+        RenumeraSiSePuede(cursos_, "ABREV", [](dbase::Cursor& c) { c.setString("TNC", ComponeTNC(c)); });
+    vaAlCursoSeleccionado();
+    return motivo;
+}
+
+void LogicaCursos::vaAlCursoSeleccionado() {
+    // Closing the list selects the row under the cursor: passing through the
+    // list without touching it must keep the course the user chose.
+    const std::string& tnc = estado_.TNCSel;
+    if (tnc.empty() || cursos_.isEmpty()) return;
+    for (cursos_.first(); !cursos_.eof(); cursos_.next())
+        if (cursos_.getString("TNC") == tnc) return;
+    cursos_.first();
 }
 
 void LogicaCursos::nuevoRegistro() { cursos_.setInt("N", estado_.NGuardado); }

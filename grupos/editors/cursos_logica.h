@@ -25,9 +25,10 @@ public:
     dbase::Cursor& tabla() { return cursos_; }  // TCursos
 
     // Numbers the courses 1..n in ABREV order, recomposing every TNC, and
-    // leaves the list on N at the first row. A table the engine opened
-    // read-only is shown as it is, by ABREV: the engine's reason is returned,
-    // "" otherwise.
+    // leaves the list on N, on the first row whose TNC is the selected
+    // course's (the first row when none is, or no course is selected). A
+    // table the engine opened read-only is shown as it is, by ABREV: the
+    // engine's reason is returned, "" otherwise.
     std::string abre();
 
     void nuevoRegistro();  // N := NGuardado (TNC is composed when posted)
@@ -45,6 +46,8 @@ public:
     bool cerrada() const { return cerrada_; }
 
 private:
+    void vaAlCursoSeleccionado();
+
     std::filesystem::path dir_;
     EstadoAsistente& estado_;
     dbase::Cursor cursos_;

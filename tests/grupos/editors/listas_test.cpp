@@ -36,6 +36,31 @@ TEST_F(EditorCursos, AbrirComponeTNCYQuedaEnLaPrimeraFila) {
     EXPECT_EQ(l.tabla().tag(), "N");
 }
 
+// Passing through the list without touching it keeps the selected course.
+TEST_F(EditorCursos, AbreEnElCursoSeleccionadoYCerrarSinTocarloLoConserva) {
+    const struct {
+        const char* seleccionado;
+        const char* fila;  // ABREV of the row the list opens on
+    } casos[] = {
+        {"MESO1", "1E"},
+        {"MBACH2", "2B"},  // its TNC on disk was another: matched as recomposed
+        {"", "1B"},        // no course selected: the first row
+        {"MESO4", "1B"},   // not in this folder: the first row
+        {"meso1", "1B"},   // keys compare exactly
+    };
+    for (const auto& c : casos) {
+        estado.TNCSel = c.seleccionado;
+        LogicaCursos l(dir, estado);
+        l.abre();
+        EXPECT_EQ(l.tabla().getString("ABREV"), c.fila) << c.seleccionado;
+        EXPECT_EQ(l.tabla().tag(), "N");
+        l.cierra();
+        if (c.fila != std::string("1B")) {
+            EXPECT_EQ(estado.TNCSel, c.seleccionado);
+        }
+    }
+}
+
 TEST_F(EditorCursos, SeleccionAlCerrarEsLaFilaBajoElCursorYSoloLaPrimeraVez) {
     estado.TNCSel = "ANTES";
     {

@@ -1,6 +1,6 @@
 // Every grid of Vorazo that edits a table, driven by real key events as a new
-// user drives it: the cell each key sequence reaches and the value then
-// stored in the table on disk. The first column (the first four in the
+// user drives it from the moment its window opens: the cell each key sequence
+// reaches and the value then stored in the table on disk. The first column (the first four in the
 // group-subtype editor) is fixed: only shown, never the current cell.
 #include "comun/aplicacion_prueba.h"
 #include "carpeta_prueba.h"
@@ -39,9 +39,14 @@ protected:
         estado.NivelSel = "ESO";
         estado.CursoSel = "1";
         estado.TNCSel = "MESO1";
+        // The selected course is not the first row.
         anade("cursos", {{{"ABREV", std::string("1E")}, {"TURNO", std::string("M")}, {"NIVEL", std::string("ESO")},
-                          {"CURSO", std::string("1")}, {"TNC", std::string("MESO1")}, {"NGRUP", 2}}});
-        anade("alum", {alumno("Pérez", "MESO1", {"MAT", "FRA"}), alumno("Abad", "MESO1", {"MAT", "ING"})});
+                          {"CURSO", std::string("1")}, {"TNC", std::string("MESO1")}, {"NGRUP", 2}},
+                         {{"ABREV", std::string("0B")}, {"TURNO", std::string("M")}, {"NIVEL", std::string("BACH")},
+                          {"CURSO", std::string("1")}}});
+        auto abad = alumno("Abad", "MESO1", {"MAT", "ING"});
+        abad["GRUPO"] = std::string("B");
+        anade("alum", {alumno("Pérez", "MESO1", {"MAT", "FRA"}), abad});
         anade("nomasg", {{{"ABREV", std::string("MAT")}, {"NOMBRE", std::string("Matemáticas")}}});
         anade("prof", {{{"ABREV", std::string("ANA")}, {"NOMBRE", std::string("Ana")}}});
         anade("aulas", {{{"ABREV", std::string("A1")}, {"NOMBRE", std::string("Aula 1")}}});
@@ -111,9 +116,13 @@ TEST_F(RejillasAlTeclado, CadaVentanaTeclasCeldaYValorGuardado) {
         const char* escrito;  // typed there, then Enter; " " is Space
         const char *tabla, *clave, *valor, *campo, *esperado;  // what the table holds after closing
     } casos[] = {
-        {"cursos, al entrar", cursos, {}, 0, "ABREV", "2E", "cursos", "TNC", "MESO1", "ABREV", "2E"},
-        {"cursos", cursos, {ctrlInicio, der, der, der, der}, 0, "NGRUP", "7", "cursos", "ABREV", "1E", "NGRUP", "7"},
-        {"cursos", cursos, {fin, inicio, izq, der}, 0, "TURNO", "T", "cursos", "ABREV", "1E", "TURNO", "T"},
+        // The list opens on the selected course.
+        {"cursos, al entrar", cursos, {}, 1, "ABREV", "2E", "cursos", "TNC", "MESO1", "ABREV", "2E"},
+        {"cursos", cursos, {ctrlInicio, der, der, der, der}, 0, "NGRUP", "7", "cursos", "ABREV", "0B", "NGRUP", "7"},
+        {"cursos", cursos, {fin, inicio, izq, der}, 1, "TURNO", "T", "cursos", "ABREV", "1E", "TURNO", "T"},
+        // Space ticks the first row's check box, it does not press the first
+        // button of the tool bar, "&Limpiar grupos y divisiones".
+        {"alumnos, al entrar", alumnos, {}, 0, "ANULAR", " ", "alum", "NOMBRE", "Abad", "GRUPO", "B"},
         {"alumnos", alumnos, {abajo}, 1, "ANULAR", " ", "alum", "NOMBRE", "Pérez", "ANULAR", "T"},
         {"alumnos", alumnos, {tab, tab}, 0, "NOMBRE", "Ayala", "alum", "NOMBRE", "Ayala", "TNC", "MESO1"},
         {"asignaturas del curso", asigcur, {ctrlInicio, der, der}, 0, "CUENTA", " ", "asigcur", "ASIG", "FRA", "CUENTA", "F"},
@@ -140,8 +149,11 @@ TEST_F(RejillasAlTeclado, CadaVentanaTeclasCeldaYValorGuardado) {
             a.ventana->show();
             QApplication::setActiveWindow(a.ventana.get());
             ASSERT_TRUE(QTest::qWaitForWindowActive(a.ventana.get())) << c.ventana;
-            a.rejilla->setFocus(Qt::TabFocusReason);
+            // The keys go where the window puts them when it opens.
             QApplication::processEvents();
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_TRUE(foco && (foco == a.rejilla || a.rejilla->isAncestorOf(foco)))
+                << c.ventana << ": the keyboard is on " << (foco ? foco->metaObject()->className() : "nothing");
             for (const auto& t : c.teclas) QTest::keyClick(QApplication::focusWidget(), t.tecla, t.mods);
             QApplication::processEvents();
             const QModelIndex actual = a.rejilla->currentIndex();
