@@ -106,7 +106,7 @@ Dialogos& TControlaForm::dialogos() { return *dialogos_; }
 void TControlaForm::ponDialogos(std::unique_ptr<Dialogos> d) { dialogos_->destino = std::move(d); }
 
 void TControlaForm::creaComponentes() {
-    setWindowTitle(QStringLiteral("Organizador de grupos"));
+    setWindowTitle(QString::fromUtf8(kTituloPrograma));
     PonLetraPequena(this);
     resize(kAncho, 234);
     Draw3D1 = new widgets::PanelGradiente(this);
@@ -253,6 +253,13 @@ void TControlaForm::PonBarra() {
 void TControlaForm::Mueve(const Movimiento& m) { Recorre(m, false); }
 
 void TControlaForm::Recorre(std::optional<Movimiento> mov, bool datosCancelados) {
+    // Leaving a step may change the selected course (the course list) and
+    // showing one the open folder (the data dialog): the caption names what
+    // is open once the moves end, however they end.
+    struct PonTitulo {
+        TControlaForm* f;
+        ~PonTitulo() { f->ponTitulo(); }
+    } alFinal{this};
     while (mov) {
         // A step window that could not close keeps its step (its message was shown).
         if (!CierraPaso()) return;
@@ -389,6 +396,9 @@ void TControlaForm::Salvardatoscomo1Click() {
     pasos.muestraPaso = [this] { MuestraPasoYSigue(); };
     pasos.ponTitulo = [this](const std::string& t) { setWindowTitle(QString::fromStdString(t)); };
     SalvarDatosComo(estado_, dialogos(), pasos);
+    ponTitulo();
 }
+
+void TControlaForm::ponTitulo() { setWindowTitle(QString::fromStdString(TituloPrincipal(estado_))); }
 
 }  // namespace vorazo

@@ -117,6 +117,7 @@ private:
     void Mueve(const Movimiento& m);
     void Recorre(std::optional<Movimiento> mov, bool datosCancelados);
     void MuestraPasoYSigue();
+    void ponTitulo();  // the caption names the open folder (TituloPrincipal)
     // Leaves the current step, running its window's closing handler; false
     // when the window refused to close and stays open with its step.
     bool CierraPaso();

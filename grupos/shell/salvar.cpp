@@ -82,6 +82,10 @@ std::string TituloSalvado(const EstadoAsistente& estado) {
     return "Datos [" + estado.RutaDatos + "] " + estado.CursoSel;
 }
 
+std::string TituloPrincipal(const EstadoAsistente& estado) {
+    return estado.hayDatos() ? TituloSalvado(estado) : kTituloPrograma;
+}
+
 bool SalvarDatosComo(EstadoAsistente& estado, Dialogos& dialogos, const PasosSalvar& pasos) {
     namespace fs = std::filesystem;
     if (!estado.hayDatos()) {

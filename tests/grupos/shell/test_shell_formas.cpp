@@ -9,6 +9,7 @@
 #include "grupos/editors/alumnos.h"
 #include "grupos/types/tipos.h"
 #include "test_shell_comun.h"
+#include "tools/demo_escuela.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <deque>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -441,6 +445,65 @@ TEST_F(Ventana, SalvarComoVuelveAEntrarEnElPasoSobreLaCarpetaNueva) {
     EXPECT_EQ(estado().DirDatos, prog.ruta() / "copia");
     EXPECT_EQ(form->windowTitle().toStdString(), "Datos [" + (prog.ruta() / "copia").string() + "/] 1");
     EXPECT_TRUE(dbase::tableExists(prog.ruta() / "copia", "tipgrup2"));
+}
+
+// The main window names the folder that is open, however it came to be open,
+// and no folder once none is.
+TEST_F(Ventana, ElTituloNombraLaCarpetaAbierta) {
+    carpetaDatos("uno");
+    carpetaDatos("dos");
+    fs::create_directories(prog.ruta() / "mala");  // no course table: refused
+    demo::EscuelaDemo escuela;
+    escuela.cursos = {{"1EM", "M", "ESO", "1", "1º ESO mañana"}};
+    demo::escribeIntercambio(escuela, prog.ruta() / "VTEMP");
+    std::deque<std::function<int(vorazo::TDatosForm&)>> guion;
+    alDialogoDatos([&](vorazo::TDatosForm& d) {
+        if (guion.empty()) return int(QDialog::Rejected);
+        auto paso = guion.front();
+        guion.pop_front();
+        return paso(d);
+    });
+    const auto elige = [this](const std::string& carpeta) {
+        return [this, carpeta](vorazo::TDatosForm&) {
+            DialogosGuion d;
+            d.respuestaPorDefecto = true;
+            vorazo::SeleccionaDatos(estado(), d, carpeta);
+            return int(QDialog::Accepted);
+        };
+    };
+    const auto importa = [](vorazo::TDatosForm& d) {
+        d.BImportarClick();
+        return d.result();
+    };
+    const auto titulo = [this](const std::string& carpeta) {
+        return "Datos [" + (prog.ruta() / carpeta).string() + "/] " + estado().CursoSel;
+    };
+    EXPECT_EQ(form->windowTitle().toStdString(), "Organizador de grupos");
+
+    guion = {elige("uno")};
+    form->MIDatosClick();
+    EXPECT_EQ(form->windowTitle().toStdString(), titulo("uno"));
+
+    dialogos->textos = {std::string("copia")};
+    form->Salvardatoscomo1Click();
+    EXPECT_EQ(form->windowTitle().toStdString(), titulo("copia"));
+
+    guion = {elige("dos")};
+    form->MIDatosClick();
+    EXPECT_EQ(form->windowTitle().toStdString(), titulo("dos"));
+
+    guion = {importa};
+    dialogos->textos = {std::string("importada")};
+    dialogos->respuestaPorDefecto = true;
+    form->MIDatosClick();
+    ASSERT_EQ(estado().DirDatos, prog.ruta() / "importada");
+    EXPECT_EQ(form->windowTitle().toStdString(), titulo("importada"));
+
+    // Refused, then the data dialog again, cancelled: no folder is open.
+    guion = {elige("mala")};
+    form->MIDatosClick();
+    ASSERT_FALSE(estado().hayDatos());
+    EXPECT_EQ(form->windowTitle().toStdString(), "Organizador de grupos");
 }
 
 TEST_F(Ventana, AyudaYMemoriaInsuficiente) {
