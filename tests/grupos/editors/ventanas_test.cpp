@@ -43,6 +43,24 @@ protected:
     }
 };
 
+// A school with many course rows: the list opens with the selected course in
+// view, far below the first rows.
+TEST_F(EditorVentanas, CursosAbreConElCursoSeleccionadoALaVista) {
+    std::vector<prueba::Fila> filas;
+    for (int n = 10; n < 50; ++n)
+        filas.push_back({{"ABREV", std::to_string(n)}, {"TURNO", "T"}, {"NIVEL", "FP"}, {"CURSO", std::to_string(n)}});
+    anade("cursos", filas);
+    estado.TNCSel = "TFP45";
+    vorazo::TCursosForm w(nullptr, estado);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    const QModelIndex actual = w.DBGridCursos->currentIndex();
+    ASSERT_TRUE(actual.isValid());
+    EXPECT_EQ(w.DBGridCursos->modelo()->data(w.DBGridCursos->modelo()->index(actual.row(), 1)).toString(), "45");
+    EXPECT_TRUE(w.DBGridCursos->viewport()->rect().contains(w.DBGridCursos->visualRect(actual)));
+}
+
 TEST_F(EditorVentanas, CursosMuestraLaListaYSeleccionaAlCerrarUnaSolaVez) {
     auto* w = new vorazo::TCursosForm(nullptr, estado);
     w->show();
