@@ -119,7 +119,7 @@ bool Informe::guardaPdf(const QString& ruta) const {
     pdf.setPageLayout(paginaA4());
     pdf.setResolution(600);
     pdf.setTitle(nombre);
-    pdf.setCreator(QStringLiteral("Organizador de grupos"));
+    pdf.setCreator(QString::fromUtf8(vorazo::kTituloPrograma));
     return pinta(pdf) > 0;
 }
 

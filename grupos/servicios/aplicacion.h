@@ -14,6 +14,10 @@ class QDialog;
 
 namespace vorazo {
 
+// The program's title: its application name, and the main window's caption
+// while no data folder is open.
+inline constexpr const char* kTituloPrograma = "Organizador de grupos";
+
 class AplicacionVorazo : public QApplication {
 public:
     AplicacionVorazo(int& argc, char** argv);

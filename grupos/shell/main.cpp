@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     vorazo::AplicacionVorazo app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Organizador de grupos"));
+    QApplication::setApplicationName(QString::fromUtf8(vorazo::kTituloPrograma));
     widgets::CargaTraduccionesQt(app);
     try {
         auto* ventana = new vorazo::TControlaForm;

@@ -41,8 +41,6 @@ bool SalvarDatosComo(EstadoAsistente& estado, Dialogos& dialogos, const PasosSal
 // "Datos [" + RutaDatos + "] " + CursoSel
 std::string TituloSalvado(const EstadoAsistente& estado);
 
-inline constexpr const char* kTituloPrograma = "Organizador de grupos";
-
 // The main window's caption: the open data folder (and the selected course),
 // as TituloSalvado gives it; the program's title while no folder is open.
 std::string TituloPrincipal(const EstadoAsistente& estado);
